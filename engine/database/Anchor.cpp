@@ -1,0 +1,1 @@
+namespace vel_engine_anchor { int anchor = 0; }

@@ -1,0 +1,1 @@
+namespace vel_platform_anchor { int anchor = 0; }

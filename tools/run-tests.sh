@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what the project needs, builds the test build (AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs every test, the fuzz corpus replays
+# among them, on a virtual X display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh
+cmake --preset test
+cmake --build --preset test
+export QT_QPA_PLATFORM=xcb
+export SDL_AUDIODRIVER=dummy
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset test
