@@ -4,6 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+
+// rand() is the layer's own generator of the original platform (0..32767).
+#undef RAND_MAX
+#define RAND_MAX 32767
 
 typedef uint8_t BYTE;
 typedef uint16_t WORD;
@@ -113,3 +118,14 @@ struct SYSTEMTIME {
     WORD wSecond;
     WORD wMilliseconds;
 };
+
+typedef UINT* PUINT;
+typedef WORD* LPWORD;
+
+// Opaque handles. A handle is a pointer-sized value that only the layer
+// interprets.
+struct HWND__;
+typedef HWND__* HWND;
+struct HINSTANCE__;
+typedef HINSTANCE__* HINSTANCE;
+typedef HINSTANCE HMODULE;
