@@ -9,6 +9,7 @@ cmake --preset test
 cmake --build --preset test
 export QT_QPA_PLATFORM=xcb
 export SDL_AUDIODRIVER=dummy
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset test
