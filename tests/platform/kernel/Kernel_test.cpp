@@ -1,0 +1,227 @@
+#include "platform/kernel/Kernel.h"
+#include "platform/core/CFile.h"
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets TMPDIR for the lifetime of the object.
+class TmpDirVariable {
+public:
+    explicit TmpDirVariable(const std::string& value)
+    {
+        const char* old = std::getenv("TMPDIR");
+        m_had = old != nullptr;
+        if (m_had)
+            m_old = old;
+        setenv("TMPDIR", value.c_str(), 1);
+    }
+    ~TmpDirVariable()
+    {
+        if (m_had)
+            setenv("TMPDIR", m_old.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+
+private:
+    bool m_had;
+    std::string m_old;
+};
+
+std::string TempPath()
+{
+    char buf[MAX_PATH];
+    DWORD n = GetTempPathA(MAX_PATH, buf);
+    return n == 0 || n >= MAX_PATH ? std::string() : std::string(buf, n);
+}
+
+} // namespace
+
+TEST(Kernel, RandFollowsTheOriginalSequence)
+{
+    srand(1);
+    int first[5];
+    for (int& v : first)
+        v = rand();
+    EXPECT_EQ(std::vector<int>(first, first + 5), (std::vector<int>{41, 18467, 6334, 26500, 19169}));
+    srand(1);
+    EXPECT_EQ(rand(), 41);
+    EXPECT_EQ(RAND_MAX, 32767);
+}
+
+TEST(Kernel, TickCountHookAndWrap)
+{
+    vel::SetTickCountOverride(0xFFFFFFF0u, 0x10);
+    EXPECT_EQ(GetTickCount(), 0xFFFFFFF0u);
+    EXPECT_EQ(GetTickCount(), 0u);          // wrapped
+    vel::SetTickCountOverride(100);
+    Sleep(50);                               // simulated: adds to the fixed value
+    EXPECT_EQ(GetTickCount(), 150u);
+    EXPECT_EQ(GetTickCount(), 150u);
+    vel::ClearTickCountOverride();
+    DWORD a = GetTickCount();
+    Sleep(20);
+    EXPECT_GE(GetTickCount() - a, 20u);
+}
+
+TEST(Kernel, TempPathIsAPrivateFolder)
+{
+    TempFolder base;
+    TmpDirVariable env(base.Path());
+    std::string path = TempPath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.back(), '/');
+    EXPECT_EQ(path.rfind(base.Path(), 0), 0u);
+    auto perms = fs::status(path).permissions();
+    EXPECT_EQ(perms & fs::perms::all, fs::perms::owner_all);
+    char tiny[4];
+    EXPECT_EQ(GetTempPathA(sizeof tiny, tiny), path.size() + 1);   // the size needed
+
+    // A link planted in place of the folder is refused.
+    TempFolder other;
+    fs::remove(path.substr(0, path.size() - 1));
+    fs::create_directory_symlink(other.Path(), path.substr(0, path.size() - 1));
+    EXPECT_TRUE(TempPath().empty());
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+TEST(Kernel, TempPathThatCodePage932CannotHoldIsAnError)
+{
+    TempFolder base;
+    std::string odd = base.Path() + "\xF0\x9F\x98\x80";   // UTF-8 of a character outside CP932
+    fs::create_directory(odd);
+    TmpDirVariable env(odd);
+    char buf[MAX_PATH];
+    EXPECT_EQ(GetTempPathA(MAX_PATH, buf), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+}
+
+TEST(Kernel, TempFileNamesAreUniqueAndCreatedExclusively)
+{
+    TempFolder dir;
+    char name[MAX_PATH];
+    std::set<std::string> seen;
+    UINT last = 0;
+    for (int i = 0; i < 3; ++i) {
+        last = GetTempFileNameA(dir.Path().c_str(), "GTMxyz", 0, name);
+        ASSERT_NE(last, 0u);
+        EXPECT_TRUE(std::regex_match(name, std::regex(dir.Path() + "GTM[0-9A-F]{1,4}\\.tmp"))) << name;
+        EXPECT_TRUE(fs::exists(name));
+        EXPECT_EQ(fs::file_size(name), 0u);
+        seen.insert(name);
+    }
+    EXPECT_EQ(seen.size(), 3u);
+
+    // The number that would come next is taken: it is skipped, not reused.
+    char taken[MAX_PATH];
+    ASSERT_EQ(GetTempFileNameA(dir.Path().c_str(), "GTM", last + 1, taken), last + 1);
+    EXPECT_FALSE(fs::exists(taken));   // a given number only makes the name
+    dir.Write(fs::path(taken).filename().string(), "keep");
+    UINT next = GetTempFileNameA(dir.Path().c_str(), "GTM", 0, name);
+    EXPECT_NE(next, last + 1);
+    EXPECT_EQ(TempFolder::Read(taken), "keep");
+
+    char fixed[MAX_PATH];
+    EXPECT_EQ(GetTempFileNameA("/nowhere", "VPJ", 0x1A2B, fixed), 0x1A2Bu);
+    EXPECT_STREQ(fixed, "/nowhere/VPJ1A2B.tmp");
+    EXPECT_EQ(GetTempFileNameA((dir / "missing").c_str(), "GTM", 0, name), 0u);
+}
+
+TEST(Kernel, FileFunctions)
+{
+    TempFolder dir;
+    std::string src = dir.Write("src.bin", "payload");
+    std::string dst = dir / "dst.bin";
+    EXPECT_TRUE(CopyFileA(src.c_str(), dst.c_str(), TRUE));
+    EXPECT_EQ(TempFolder::Read(dst), "payload");
+    EXPECT_FALSE(CopyFileA(src.c_str(), dst.c_str(), TRUE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+    dir.Write("src.bin", "new");
+    EXPECT_TRUE(CopyFileA(src.c_str(), dst.c_str(), FALSE));
+    EXPECT_EQ(TempFolder::Read(dst), "new");
+
+    // The read-only attribute travels with a copy and protects the file.
+    EXPECT_EQ(GetFileAttributesA(src.c_str()), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_TRUE(SetFileAttributesA(src.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(GetFileAttributesA(src.c_str()), FILE_ATTRIBUTE_READONLY);
+    std::string copy = dir / "copy.bin";
+    EXPECT_TRUE(CopyFileA(src.c_str(), copy.c_str(), TRUE));
+    EXPECT_EQ(GetFileAttributesA(copy.c_str()), FILE_ATTRIBUTE_READONLY);
+    EXPECT_FALSE(CopyFileA(src.c_str(), copy.c_str(), FALSE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(DeleteFileA(copy.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(_access(copy.c_str(), 0), 0);
+    EXPECT_EQ(_access(copy.c_str(), 2), -1);
+    EXPECT_EQ(_access(copy.c_str(), 4), 0);
+    EXPECT_TRUE(SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_TRUE(DeleteFileA(copy.c_str()));
+    EXPECT_EQ(_access(copy.c_str(), 0), -1);
+
+    EXPECT_FALSE(DeleteFileA(copy.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(GetFileAttributesA((dir / "no/x").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+
+    EXPECT_FALSE(MoveFileA(dst.c_str(), src.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_TRUE(MoveFileA(dst.c_str(), (dir / "moved.bin").c_str()));
+
+    EXPECT_TRUE(CreateDirectoryA((dir / "sub").c_str(), nullptr));
+    EXPECT_FALSE(CreateDirectoryA((dir / "sub").c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_EQ(GetFileAttributesA((dir / "sub").c_str()), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_TRUE(RemoveDirectoryA((dir / "sub").c_str()));
+}
+
+TEST(Kernel, ModuleFileName)
+{
+    char buf[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, buf, MAX_PATH);
+    ASSERT_GT(n, 0u);
+    EXPECT_EQ(std::string(buf, n), fs::canonical("/proc/self/exe").string());
+    char tiny[4];
+    EXPECT_EQ(GetModuleFileNameA(nullptr, tiny, sizeof tiny), 4u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(tiny[3], '\0');
+}
+
+TEST(Kernel, SplitPath)
+{
+    struct { const char* path; const char* dir; const char* fname; const char* ext; } cases[] = {
+        {"/a/b/c.tar.gz", "/a/b/", "c.tar", ".gz"},
+        {"name", "", "name", ""},
+        {"/dir/", "/dir/", "", ""},
+        {"表\\x/ソ.bmp", "表\\x/", "ソ", ".bmp"},
+    };
+    for (const auto& c : cases) {
+        char drive[_MAX_DRIVE] = "?", dir[_MAX_DIR], fname[_MAX_FNAME], ext[_MAX_EXT];
+        _splitpath(c.path, drive, dir, fname, ext);
+        EXPECT_STREQ(drive, "") << c.path;
+        EXPECT_STREQ(dir, c.dir) << c.path;
+        EXPECT_STREQ(fname, c.fname) << c.path;
+        EXPECT_STREQ(ext, c.ext) << c.path;
+    }
+    char path[_MAX_PATH];
+    _makepath(path, "", "/a", "b", "txt");
+    EXPECT_STREQ(path, "/a/b.txt");
+}
+
+TEST(Kernel, HostExitCode)
+{
+    struct { int code, host; } cases[] = {
+        {0, 0}, {1, 1}, {2, 2}, {255, 255}, {256, 1}, {1280, 1}, {257, 1}, {-7, 249}, {-1, 255}, {-256, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vel::HostExitCode(c.code), c.host) << c.code;
+}
