@@ -106,6 +106,74 @@ void _makepath(char* path, const char* drive, const char* dir, const char* fname
 // 32767 (see Types.h) and the sequence is that of the original platform's
 // run-time library, per thread, starting from seed 1.
 
+// The version of the system: Windows NT (platform id 2), 5.1.
+#define VER_PLATFORM_WIN32s 0
+#define VER_PLATFORM_WIN32_WINDOWS 1
+#define VER_PLATFORM_WIN32_NT 2
+struct OSVERSIONINFOA {
+    DWORD dwOSVersionInfoSize;   // the caller sets sizeof(OSVERSIONINFOA)
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformId;
+    CHAR szCSDVersion[128];
+};
+typedef OSVERSIONINFOA OSVERSIONINFO;
+typedef OSVERSIONINFOA* LPOSVERSIONINFOA;
+BOOL GetVersionExA(OSVERSIONINFOA* lpVersionInformation);
+inline BOOL GetVersionEx(OSVERSIONINFOA* lpVersionInformation) { return GetVersionExA(lpVersionInformation); }
+
+// Drive kinds. There are no drives: any existing folder lies on a fixed
+// disk, a missing one has no root.
+#define DRIVE_UNKNOWN 0u
+#define DRIVE_NO_ROOT_DIR 1u
+#define DRIVE_REMOVABLE 2u
+#define DRIVE_FIXED 3u
+#define DRIVE_REMOTE 4u
+#define DRIVE_CDROM 5u
+#define DRIVE_RAMDISK 6u
+UINT GetDriveTypeA(LPCSTR lpRootPathName);
+
+// System message texts (Japanese). Supported: FORMAT_MESSAGE_FROM_SYSTEM and
+// FORMAT_MESSAGE_FROM_STRING, with or without FORMAT_MESSAGE_ALLOCATE_BUFFER
+// (then lpBuffer is really an LPSTR* and the text is freed with LocalFree);
+// inserts are never expanded. The text ends in "\r\n" as on the original
+// platform. 0 when there is no text for the number (ERROR_MR_MID_NOT_FOUND).
+#define FORMAT_MESSAGE_ALLOCATE_BUFFER 0x00000100u
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200u
+#define FORMAT_MESSAGE_FROM_STRING 0x00000400u
+#define FORMAT_MESSAGE_FROM_HMODULE 0x00000800u
+#define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000u
+#define FORMAT_MESSAGE_ARGUMENT_ARRAY 0x00002000u
+#define FORMAT_MESSAGE_MAX_WIDTH_MASK 0x000000FFu
+#define LANG_NEUTRAL 0x00
+#define SUBLANG_DEFAULT 0x01
+#define MAKELANGID(p, s) ((((WORD)(s)) << 10) | (WORD)(p))
+#define ERROR_MR_MID_NOT_FOUND 317L
+typedef HANDLE HLOCAL;
+DWORD FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId, LPSTR lpBuffer,
+                     DWORD nSize, void* Arguments);
+HLOCAL LocalFree(HLOCAL hMem);
+
+// Folder search of the system's shape, over CFileFind: the same matching
+// and order; "." and ".." are listed.
+struct WIN32_FIND_DATAA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    CHAR cFileName[MAX_PATH];
+    CHAR cAlternateFileName[14];
+};
+typedef WIN32_FIND_DATAA* LPWIN32_FIND_DATAA;
+HANDLE FindFirstFileA(LPCSTR lpFileName, WIN32_FIND_DATAA* lpFindFileData);
+BOOL FindNextFileA(HANDLE hFindFile, WIN32_FIND_DATAA* lpFindFileData);
+BOOL FindClose(HANDLE hFindFile);
+
 namespace vel {
 
 // Test hook of GetTickCount: while set, each call returns the current value

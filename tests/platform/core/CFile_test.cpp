@@ -81,6 +81,16 @@ TEST(CFile, ExclusiveOpenRefusesEveryOtherOpen)
         EXPECT_EQ(GetLastError(), 32u);
     }
     EXPECT_EQ(CauseOf([&] { CFile third(path.c_str(), CFile::modeRead); }), CFileException::sharingViolation);
+    // A refused truncating open leaves the holder's data alone.
+    CFile truncating;
+    EXPECT_FALSE(truncating.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::shareDenyNone));
+    EXPECT_EQ(TempFolder::Read(path), "x");
+    // Nor can it be copied over or copied from.
+    EXPECT_FALSE(CopyFileA(dir.Write("other", "yy").c_str(), path.c_str(), FALSE));
+    EXPECT_EQ(GetLastError(), 32u);
+    EXPECT_EQ(TempFolder::Read(path), "x");
+    EXPECT_FALSE(CopyFileA(path.c_str(), (dir / "copy").c_str(), FALSE));
+    EXPECT_EQ(GetLastError(), 32u);
     // An open file can be neither removed nor renamed.
     EXPECT_EQ(CauseOf([&] { CFile::Remove(path.c_str()); }), CFileException::sharingViolation);
     EXPECT_EQ(CauseOf([&] { CFile::Rename(path.c_str(), (dir / "moved").c_str()); }), CFileException::sharingViolation);
@@ -124,6 +134,16 @@ TEST(CFile, ReadWriteSeekAndLength)
     CFile r((dir / "f.bin").c_str(), CFile::modeRead | CFile::shareDenyNone);
     EXPECT_EQ(CauseOf([&] { r.Write("z", 1); }), CFileException::accessDenied);
     EXPECT_EQ(CauseOf([&] { r.SetLength(0); }), CFileException::accessDenied);
+}
+
+TEST(CFile, WriteOnAFullDiskThrowsDiskFull)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    CFile f("/dev/full", CFile::modeWrite | CFile::shareDenyNone);
+    LONG os = 0;
+    EXPECT_EQ(CauseOf([&] { f.Write("data", 4); }, &os), CFileException::diskFull);
+    EXPECT_EQ(os, ERROR_DISK_FULL);
 }
 
 TEST(CFile, StatusRoundTripAndReadOnly)

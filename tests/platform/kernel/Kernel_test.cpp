@@ -149,6 +149,8 @@ TEST(Kernel, FileFunctions)
     dir.Write("src.bin", "new");
     EXPECT_TRUE(CopyFileA(src.c_str(), dst.c_str(), FALSE));
     EXPECT_EQ(TempFolder::Read(dst), "new");
+    EXPECT_FALSE(CopyFileA(dst.c_str(), dst.c_str(), FALSE));   // onto itself: refused, not emptied
+    EXPECT_EQ(TempFolder::Read(dst), "new");
 
     // The read-only attribute travels with a copy and protects the file.
     EXPECT_EQ(GetFileAttributesA(src.c_str()), FILE_ATTRIBUTE_NORMAL);
@@ -224,4 +226,49 @@ TEST(Kernel, HostExitCode)
     };
     for (const auto& c : cases)
         EXPECT_EQ(vel::HostExitCode(c.code), c.host) << c.code;
+}
+
+TEST(Kernel, SystemMessagesVersionAndDrives)
+{
+    char buf[256];
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_FILE_NOT_FOUND,
+                             MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), buf, sizeof buf, nullptr);
+    EXPECT_EQ(std::string(buf, n), "指定されたファイルが見つかりません。\r\n");
+    LPSTR allocated = nullptr;
+    EXPECT_GT(FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM, nullptr,
+                             ERROR_SHARING_VIOLATION, 0x400, reinterpret_cast<LPSTR>(&allocated), 0, nullptr), 0u);
+    ASSERT_NE(allocated, nullptr);
+    EXPECT_EQ(LocalFree(allocated), nullptr);
+    EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 424242, 0, buf, sizeof buf, nullptr), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MR_MID_NOT_FOUND));
+    EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_FILE_NOT_FOUND, 0, buf, 4, nullptr), 0u);
+
+    OSVERSIONINFO info{};
+    EXPECT_FALSE(GetVersionEx(&info));
+    info.dwOSVersionInfoSize = sizeof info;
+    ASSERT_TRUE(GetVersionEx(&info));
+    EXPECT_EQ(info.dwPlatformId, static_cast<DWORD>(VER_PLATFORM_WIN32_NT));
+
+    EXPECT_EQ(GetDriveTypeA("/"), DRIVE_FIXED);
+    EXPECT_EQ(GetDriveTypeA("/no/such/folder/"), DRIVE_NO_ROOT_DIR);
+}
+
+TEST(Kernel, FindFirstFileWalksTheListing)
+{
+    TempFolder dir;
+    dir.Write("b.bmp", "123");
+    dir.Write("a.BMP", "1");
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA((dir / "*.bmp").c_str(), &data);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    std::vector<std::string> names{data.cFileName};
+    EXPECT_EQ(data.nFileSizeLow, 1u);
+    EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_NORMAL);
+    while (FindNextFileA(h, &data))
+        names.push_back(data.cFileName);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+    EXPECT_TRUE(FindClose(h));
+    EXPECT_EQ(names, (std::vector<std::string>{"a.BMP", "b.bmp"}));
+    EXPECT_EQ(FindFirstFileA((dir / "*.gif").c_str(), &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
