@@ -148,7 +148,9 @@ UINT GetDriveTypeA(LPCSTR lpRootPathName);
 #define FORMAT_MESSAGE_MAX_WIDTH_MASK 0x000000FFu
 #define LANG_NEUTRAL 0x00
 #define SUBLANG_DEFAULT 0x01
-#define MAKELANGID(p, s) ((((WORD)(s)) << 10) | (WORD)(p))
+#ifndef MAKELANGID
+#define MAKELANGID(p, s) ((static_cast<WORD>(s) << 10) | static_cast<WORD>(p))
+#endif
 #define ERROR_MR_MID_NOT_FOUND 317L
 typedef HANDLE HLOCAL;
 DWORD FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId, LPSTR lpBuffer,
