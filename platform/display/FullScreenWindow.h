@@ -1,0 +1,20 @@
+// Inside the display layer: the borderless full-screen window that shows the
+// primary surface of a full-screen mode, scaled to the real screen.
+#pragma once
+
+#include "platform/core/Types.h"
+
+class FullScreenWindow {
+public:
+    // Null when the program has no window system (no application object).
+    static FullScreenWindow* Open(int width, int height);
+    ~FullScreenWindow();
+
+    // Copies the frame and schedules a repaint.
+    void Show(const BYTE* bits, LONG pitch, int width, int height, int bitCount);
+
+private:
+    FullScreenWindow() = default;
+    struct Impl;
+    Impl* m_impl = nullptr;
+};
