@@ -1,9 +1,9 @@
 #include "platform/resources/ResourceSection.h"
 
+#include "platform/core/Cp932.h"
 #include "platform/resources/ResFile.h"
 
 #include <fcntl.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -209,27 +209,7 @@ bool HostPath(LPCTSTR path, std::string& host)
 {
     host.clear();
     if (!path) return false;
-    size_t n = std::strlen(path);
-    bool ascii = true;
-    for (size_t i = 0; i < n; ++i)
-        if (static_cast<BYTE>(path[i]) >= 0x80) ascii = false;
-    if (ascii) {
-        host.assign(path, n);
-        return true;
-    }
-    iconv_t cd = iconv_open("UTF-8", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-    std::string out(n * 3 + 4, '\0');
-    char* src = const_cast<char*>(path);
-    size_t srcLeft = n;
-    char* dst = &out[0];
-    size_t dstLeft = out.size();
-    bool ok = iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1) && srcLeft == 0;
-    iconv_close(cd);
-    if (!ok) return false;
-    out.resize(out.size() - dstLeft);
-    host.swap(out);
-    return true;
+    return vel::HostPathFromCp932(path, host);
 }
 
 } // namespace vel_res

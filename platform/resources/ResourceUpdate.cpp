@@ -32,8 +32,7 @@ HANDLE BeginUpdateResource(LPCTSTR path, BOOL deleteExisting)
 {
     std::unique_ptr<ResourceUpdateState> state(new ResourceUpdateState);
     if (!vel_res::HostPath(path, state->hostPath)) {
-        vel_res::SetError(123); // ERROR_INVALID_NAME
-        return nullptr;
+        return nullptr; // the conversion set the last error
     }
     std::vector<BYTE> res;
     DWORD err = vel_res::ReadSection(state->hostPath, res);

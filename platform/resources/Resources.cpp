@@ -3,6 +3,8 @@
 #include "platform/resources/ResFile.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/resources/ResourceSection.h"
+#include "platform/core/CString.h"
+#include "platform/kernel/Kernel.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -136,8 +138,7 @@ HMODULE LoadResourceModule(LPCTSTR path)
 {
     std::string host;
     if (!vel_res::HostPath(path, host)) {
-        vel_res::SetError(123 /* ERROR_INVALID_NAME */);
-        return nullptr;
+        return nullptr; // the conversion set the last error
     }
     std::vector<BYTE> res;
     DWORD err = vel_res::ReadSection(host, res);
@@ -651,17 +652,25 @@ bool LoadBitmapBits(HINSTANCE module, LPCTSTR name, const BYTE*& packedDib, DWOR
 }
 
 // ---------------------------------------------------------------------------
-// Errors
-
-extern void SetLastError(DWORD error) __attribute__((weak));
+// Errors and start-up
 
 namespace vel_res {
-void SetError(DWORD error)
-{
-    if (::SetLastError) ::SetLastError(error);
-}
+void SetError(DWORD error) { ::SetLastError(error); }
 } // namespace vel_res
 
+namespace {
+
+BOOL LoadProgramString(UINT id, CString& out)
+{
+    std::string text;
+    if (!LoadStringText(nullptr, id, text)) return FALSE;
+    out = CString(text.data(), static_cast<int>(text.size()));
+    return TRUE;
+}
+
+} // namespace
+
 // Called at start-up by every program that carries resources (the generated
-// section object), so that the core's string loading reads them.
-void VelInstallResourceLoaders() {}
+// section object), so that CString::LoadString and the string-id message
+// boxes read them.
+void VelInstallResourceLoaders() { vel::SetStringLoader(&LoadProgramString); }

@@ -3,6 +3,7 @@
 #include "platform/resources/ResFile.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/resources/ResourceSection.h"
+#include "platform/kernel/Kernel.h"
 
 #include <cstring>
 #include <string>
@@ -85,7 +86,7 @@ bool ReadVersionBlock(LPCTSTR path, std::vector<BYTE>& raw, DWORD& error)
     raw.clear();
     std::string host;
     if (!vel_res::HostPath(path, host)) {
-        error = 123; // ERROR_INVALID_NAME
+        error = ERROR_NO_UNICODE_TRANSLATION;
         return false;
     }
     std::vector<BYTE> res;

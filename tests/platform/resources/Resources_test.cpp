@@ -1,5 +1,7 @@
 // The readers on the test program's own resources (TestResources.rc,
 // compiled by windres and embedded by the build).
+#include "platform/core/CString.h"
+#include "platform/kernel/Kernel.h"
 #include "platform/resources/DialogTemplate.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/data/TestResourceIds.h"
@@ -174,6 +176,15 @@ TEST(Strings, LoadStringGivesCp932Text)
     EXPECT_EQ(n, 2);
     EXPECT_EQ(Bytes(buf), Bytes("再"));
     EXPECT_EQ(LoadString(nullptr, IDS_TEST_JAPANESE, buf, 0), 0);
+}
+
+TEST(Strings, CStringLoadStringReadsTheProgramsTable)
+{
+    CString s;
+    ASSERT_TRUE(s.LoadString(IDS_TEST_BACKSLASH));
+    EXPECT_EQ(Bytes(static_cast<LPCTSTR>(s)), "835C955C5C");
+    EXPECT_FALSE(s.LoadString(4000));
+    EXPECT_TRUE(s.IsEmpty());
 }
 
 TEST(Menus, MenuTreeWithFlags)
@@ -352,7 +363,9 @@ TEST(Lookups, NamesTypesAndLanguages)
     EXPECT_EQ(FindResourceEx(nullptr, RT_DIALOG, MAKEINTRESOURCE(IDD_TEST_EX), 0x0411), byId);
     EXPECT_EQ(FindResourceEx(nullptr, RT_DIALOG, MAKEINTRESOURCE(IDD_TEST_EX), 0x0409), nullptr);
     // The text "100" is a name of its own, not the number 100.
+    SetLastError(0);
     EXPECT_EQ(FindResource(nullptr, "100", RT_DIALOG), nullptr);
+    EXPECT_EQ(GetLastError(), 1814u); // ERROR_RESOURCE_NAME_NOT_FOUND
     EXPECT_EQ(FindResource(nullptr, "#", RT_DIALOG), nullptr);
     EXPECT_EQ(SizeofResource(nullptr, byId), byId->size);
     EXPECT_EQ(LockResource(LoadResource(nullptr, byId)), static_cast<const void*>(byId->data));
