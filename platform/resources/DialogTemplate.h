@@ -40,7 +40,9 @@ struct DialogControlTemplate {
     std::vector<BYTE> creationData;
 
     // The class as a name: atoms give "Button", "Edit", "Static", "ListBox",
-    // "ScrollBar", "ComboBox".
+    // "ScrollBar", "ComboBox"; the common control classes, which the
+    // resource compiler stores upper-cased, get their usual spelling
+    // ("SysListView32"). Class names compare without regard to case.
     std::string ClassName() const;
 };
 

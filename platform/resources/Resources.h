@@ -6,22 +6,14 @@
 #pragma once
 
 #include "platform/core/Types.h"
+#include "platform/kernel/Memory.h"
 #include "platform/resources/ResourceDefs.h"
 
 #include <string>
 #include <vector>
 
-#ifndef VEL_HMODULE_DEFINED
-#define VEL_HMODULE_DEFINED
-typedef struct HINSTANCE__* HINSTANCE;
-typedef HINSTANCE HMODULE;
-#endif
 struct VelResourceEntry;
 typedef const VelResourceEntry* HRSRC;
-#ifndef VEL_HGLOBAL_DEFINED
-#define VEL_HGLOBAL_DEFINED
-typedef void* HGLOBAL;
-#endif
 
 // Integer resource names and types.
 #define MAKEINTRESOURCE(i) (reinterpret_cast<LPTSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))

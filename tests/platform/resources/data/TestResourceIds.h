@@ -1,0 +1,24 @@
+// Ids of the test program's resources (TestResources.rc).
+#pragma once
+#define IDD_TEST_EX 100
+#define IDD_TEST_PLAIN 101
+#define IDR_TEST_MENU 128
+#define IDI_TEST 128
+#define IDC_TEST_CURSOR 129
+#define IDB_TEST 130
+#define IDC_TEST_OK 1000
+#define IDC_TEST_EDIT 1001
+#define IDC_TEST_COMBO 1002
+#define IDC_TEST_LIST 1003
+#define IDC_TEST_SLIDER 1004
+#define IDC_TEST_PROGRESS 1005
+#define IDC_TEST_ICON 1006
+#define IDC_TEST_CHECK 1007
+#define IDC_TEST_LISTBOX 1008
+#define ID_TEST_OPEN 32771
+#define ID_TEST_GRID 32776
+#define ID_TEST_PLAY 32790
+#define IDS_TEST_PLACEHOLDER 1
+#define IDS_TEST_JAPANESE 110
+#define IDS_TEST_BACKSLASH 111
+#define IDS_TEST_EMPTY_NEIGHBOUR 113
