@@ -42,10 +42,11 @@ tone="sine=frequency=440:sample_rate=44100:duration=0.4"
 
 half="sine=frequency=440:sample_rate=44100:duration=0.5"
 for ch in mono stereo; do
-  n=1; [ $ch = stereo ] && n=2
-  "${ff[@]}" -f lavfi -i "$half" -ac $n -c:a pcm_s16le "$out/$ch.wav"
-  "${ff[@]}" -f lavfi -i "$half" -ac $n -c:a libmp3lame -b:a 128k "$out/$ch.mp3"
-  "${ff[@]}" -f lavfi -i "$half" -ac $n -c:a pcm_s16be -f aiff "$out/$ch.aif"
+  # Stereo carries the tone at the same level on both sides.
+  af="anull"; [ $ch = stereo ] && af="pan=stereo|c0=c0|c1=c0"
+  "${ff[@]}" -f lavfi -i "$half" -af "$af" -c:a pcm_s16le "$out/$ch.wav"
+  "${ff[@]}" -f lavfi -i "$half" -af "$af" -c:a libmp3lame -b:a 128k "$out/$ch.mp3"
+  "${ff[@]}" -f lavfi -i "$half" -af "$af" -c:a pcm_s16be -f aiff "$out/$ch.aif"
 done
 
 # MIDI, format 0, 96 ticks a quarter at the default 120 beats a minute:

@@ -378,6 +378,8 @@ void DecodeAudioFile(const std::string& path, const CPcmTrack::Sink& sink, const
     if (FAILED(OpenDecoder(st, 1, dec)))
         return;
     SwrContext* swr = nullptr;
+    // A mono track plays at its own level on both sides.
+    static const double kMonoToStereo[2] = {1.0, 1.0};
     AVChannelLayout outLayout = AV_CHANNEL_LAYOUT_STEREO;
     AVChannelLayout inLayout;
     if (dec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || dec->ch_layout.nb_channels <= 0)
@@ -386,7 +388,7 @@ void DecodeAudioFile(const std::string& path, const CPcmTrack::Sink& sink, const
         av_channel_layout_copy(&inLayout, &dec->ch_layout);
     if (swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, kOutputRate, &inLayout, dec->sample_fmt,
                             dec->sample_rate, 0, nullptr) < 0 ||
-        swr_init(swr) < 0) {
+        (inLayout.nb_channels == 1 && swr_set_matrix(swr, kMonoToStereo, 1) < 0) || swr_init(swr) < 0) {
         av_channel_layout_uninit(&inLayout);
         swr_free(&swr);
         return;

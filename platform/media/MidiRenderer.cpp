@@ -2,7 +2,9 @@
 
 #include <fluidsynth.h>
 
+#include <cstdlib>
 #include <mutex>
+#include <vector>
 #include <sys/stat.h>
 
 namespace velmedia {
@@ -22,8 +24,10 @@ std::string FindSoundFont()
 {
     {
         std::lock_guard<std::mutex> guard(g_fontLock);
-        if (g_fontOverridden)
-            return g_fontOverride;
+        if (g_fontOverridden) {
+            struct stat st;
+            return stat(g_fontOverride.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? g_fontOverride : std::string();
+        }
     }
     static const char* const candidates[] = {
         "/usr/share/sounds/sf2/TimGM6mb.sf2",
@@ -67,18 +71,25 @@ bool RenderMidiFile(const std::string& path, CPcmTrack& track)
     if (synth && fluid_synth_sfload(synth, font.c_str(), 1) != FLUID_FAILED) {
         player = new_fluid_player(synth);
         if (player && fluid_player_add(player, path.c_str()) == FLUID_OK && fluid_player_play(player) == FLUID_OK) {
-            constexpr int kBlock = 1024;
-            int16_t buf[kBlock * kOutputChannels];
-            // At most an hour of music; the notes' release is rendered too.
-            const int64_t limit = static_cast<int64_t>(kOutputRate) * 3600;
-            int64_t rendered = 0;
-            while (fluid_player_get_status(player) == FLUID_PLAYER_PLAYING && rendered < limit) {
-                if (fluid_synth_write_s16(synth, kBlock, buf, 0, 2, buf, 1, 2) != FLUID_OK)
+            constexpr size_t kBlock = 1024;
+            // At most an hour of music.
+            const size_t limit = static_cast<size_t>(kOutputRate) * 3600;
+            std::vector<int16_t> pcm;
+            while (fluid_player_get_status(player) == FLUID_PLAYER_PLAYING && pcm.size() / 2 < limit) {
+                size_t at = pcm.size();
+                pcm.resize(at + kBlock * kOutputChannels);
+                if (fluid_synth_write_s16(synth, kBlock, pcm.data() + at, 0, 2, pcm.data() + at, 1, 2) != FLUID_OK) {
+                    pcm.resize(at);
                     break;
-                track.Append(buf, kBlock);
-                rendered += kBlock;
+                }
             }
-            ok = rendered > 0;
+            // The player runs on a while after the last note has died away:
+            // the sound ends with its last audible frame.
+            size_t frames = pcm.size() / 2;
+            while (frames > 0 && std::abs(pcm[2 * frames - 2]) < 4 && std::abs(pcm[2 * frames - 1]) < 4)
+                --frames;
+            track.Append(pcm.data(), frames);
+            ok = frames > 0;
         }
     }
     if (player)
