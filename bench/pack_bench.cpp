@@ -1,6 +1,6 @@
 // The chunked packer and unpacker beside plain zlib on the same 64 MiB of
 // mixed data: picture rows, silence and noise. The packer works on files (in
-// the system's temporary folder), zlib on memory. Each packer benchmark
+// the system's temporary folder), zlib on memory; compare bytes_per_second. Each packer benchmark
 // reports "ratio", the packed size over the raw size; the zlib ones report
 // their own.
 #include "engine/database/PackFile.h"
@@ -70,10 +70,21 @@ Files& TheFiles()
     return files;
 }
 
+// The output of the last round is removed outside the timing: freeing its
+// pages is not part of the work measured.
+void RemoveUntimed(benchmark::State& state, const std::string& path)
+{
+    state.PauseTiming();
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    state.ResumeTiming();
+}
+
 void BM_PackFile(benchmark::State& state)
 {
     Files& f = TheFiles();
     for (auto _ : state) {
+        RemoveUntimed(state, f.packed);
         if (PackFile(f.raw.c_str(), f.packed.c_str(), PACK_DEFAULT_CHUNK, nullptr, 0, 100) != PACK_OK)
             state.SkipWithError("PackFile failed");
     }
@@ -103,6 +114,7 @@ void BM_UnpackFile(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
+        RemoveUntimed(state, f.out);
         if (UnpackFile(f.packed.c_str(), f.out.c_str(), nullptr, 0, 100) != PACK_OK)
             state.SkipWithError("UnpackFile failed");
     }

@@ -1,5 +1,7 @@
 #include "engine/database/AppendedData.h"
 
+#include "engine/database/PackFile.h"
+
 #include "platform/core/CFile.h"
 #include "support/TempFolder.h"
 
@@ -144,6 +146,19 @@ TEST_F(AppendedDataTest, DamagedBlocksAreRefusedWithoutReadingOutside)
     // The smallest block: P = S - 156 and no payload.
     EXPECT_EQ(APPEND_OK, Extract(Cat({Marker(), Marker(), Bytes(17, 0), Le32(0), {'E', 'N', 'D'}})));
     EXPECT_EQ(0u, std::filesystem::file_size(Extracted()));
+}
+
+TEST_F(AppendedDataTest, PackedDatabaseTravelsThroughTheBlock)
+{
+    Bytes database = Pattern(3 * 1024 + 17, 9);
+    WriteBytes(m_dir / "tempout.lll", database);
+    ASSERT_EQ(PACK_OK, PackFile((m_dir / "tempout.lll").c_str(), Payload().c_str(), 1024, nullptr, 0, 100));
+    WriteBytes(Program(), Pattern(4096, 10));
+    ASSERT_EQ(APPEND_OK, WriteAppendedData(Program().c_str(), Payload().c_str()));
+
+    ASSERT_EQ(APPEND_OK, ExtractAppendedPayload(Program().c_str(), Extracted().c_str()));
+    ASSERT_EQ(PACK_OK, UnpackFile(Extracted().c_str(), (m_dir / "saver.ddh").c_str(), nullptr, 5, 5));
+    EXPECT_EQ(database, ReadBytes(m_dir / "saver.ddh"));
 }
 
 TEST_F(AppendedDataTest, MissingFiles)
