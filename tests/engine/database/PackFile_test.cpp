@@ -215,6 +215,14 @@ TEST_F(PackFileTest, MissingFilesAndBadChunkSizes)
     WriteBytes(Src(), Mixed(100));
     EXPECT_EQ(PACK_CANTCREATE,
               PackFile(Src().c_str(), (m_dir / "no/such/folder").c_str(), 1024, nullptr, 0, 100));
+    // Packing or unpacking a file onto itself leaves it whole.
+    EXPECT_EQ(PACK_CANTCREATE, PackFile(Src().c_str(), Src().c_str(), 1024, nullptr, 0, 100));
+    EXPECT_EQ(Mixed(100), ReadBytes(Src()));
+    ASSERT_EQ(PACK_OK, PackFile(Src().c_str(), (m_dir / "p.bin").c_str(), 1024, nullptr, 0, 100));
+    const Bytes packed = ReadBytes(m_dir / "p.bin");
+    EXPECT_EQ(PACK_CANTCREATE, UnpackFile((m_dir / "p.bin").c_str(), (m_dir / "p.bin").c_str(), nullptr, 0, 100));
+    EXPECT_EQ(packed, ReadBytes(m_dir / "p.bin"));
+
     // A chunk size that divides by zero, and one whose worst case outgrows
     // the packed buffer; neither creates the destination.
     EXPECT_EQ(PACK_BADCHUNKSIZE, Pack(0));
