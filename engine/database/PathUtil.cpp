@@ -11,7 +11,8 @@ int LastSeparator(LPCTSTR s, char ch)
 {
     int last = -1;
     for (int i = 0; s[i] != '\0';) {
-        if (IsDBCSLeadByte(static_cast<BYTE>(s[i])) && s[i + 1] != '\0') {
+        BYTE next = static_cast<BYTE>(s[i + 1]);
+        if (IsDBCSLeadByte(static_cast<BYTE>(s[i])) && next >= 0x40 && next != 0x7F && next <= 0xFC) {
             i += 2;
             continue;
         }
