@@ -234,8 +234,10 @@ void CTableSet::MoveFirst()
 
 void CTableSet::MoveNext()
 {
-    ++m_nCurrentID;
-    ++m_nRowStep;
+    // IDs wrap like the 32-bit values they are.
+    m_nCurrentID = static_cast<LONG>(static_cast<DWORD>(m_nCurrentID) + 1);
+    if (m_nRowStep < 0x7FFFFFFF)
+        ++m_nRowStep;
     if (Execute(0, 0) != statusDone)
         m_nRowStep = m_nRecordCount;
 }
@@ -293,7 +295,8 @@ BOOL CTableSet::FindText(int nColumn, LPCTSTR lpszText)
 
 BOOL CTableSet::FindTextNext(int, LPCTSTR)
 {
-    ++m_nFindStart;
+    if (m_nFindStart < 0x7FFFFFFF)
+        ++m_nFindStart;
     if (Execute(0, 1) == statusDone)
         return TRUE;
     m_nFindColumn = 0;

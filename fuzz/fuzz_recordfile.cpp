@@ -1,0 +1,111 @@
+// Feeds arbitrary bytes to the record-file engine as a database file and
+// runs every kind of operation on it.
+#include "engine/database/CTableSet.h"
+#include "engine/database/TempFiles.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+namespace {
+
+class FuzzTable : public CTableSet {
+public:
+    int Open(const std::string& path, const char* table)
+    {
+        static const UINT types[] = {fieldLong, fieldText, fieldBinary, fieldLong};
+        void* const fields[] = {&m_lID, &m_strName, &m_Blob, &m_lValue};
+        return BindFields(path.c_str(), table, 4, types, fields);
+    }
+    LONG m_lID = 0;
+    CString m_strName;
+    CByteArray m_Blob;
+    LONG m_lValue = 0;
+};
+
+// A folder of this run for the input and the engine's temporary files,
+// removed when the run ends.
+struct RunFolder {
+    RunFolder()
+    {
+        std::random_device rd;
+        dir = std::filesystem::temp_directory_path() / ("fuzz-recordfile-" + std::to_string(rd()));
+        std::filesystem::create_directories(dir);
+        path = dir.string() + "/";
+    }
+    ~RunFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::filesystem::path dir;
+    std::string path;
+};
+
+const std::string& Folder()
+{
+    static RunFolder folder;
+    return folder.path;
+}
+
+template <class F>
+void Guarded(F f)
+{
+    try {
+        f();
+    } catch (CException* e) {
+        e->Delete();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    g_TempDir = Folder().c_str();
+    const std::string path = Folder() + "input.lll";
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    // The first byte picks one of the table names, so that inputs can reach
+    // later directory entries and prefix matches.
+    static const char* const names[] = {"[T]", "[", "", "[オブジェクト　テーブル]"};
+    const char* name = names[size > 0 ? data[0] % 4 : 0];
+
+    FuzzTable t;
+    Guarded([&] { t.Open(path, name); });
+    Guarded([&] {
+        int steps = 0;
+        for (t.MoveFirst(); !t.IsEOF() && steps < 1000; t.MoveNext())
+            ++steps;
+    });
+    Guarded([&] {
+        if (t.FindText(1, "a"))
+            t.FindTextNext(0, nullptr);
+    });
+    Guarded([&] { t.SeekID(1); });
+    Guarded([&] {
+        t.Edit();
+        t.m_strName = "edited";
+        t.m_Blob.SetSize(3);
+        t.Update();
+    });
+    Guarded([&] {
+        t.AddNew();
+        t.m_lID = 99;
+        t.Update();
+    });
+    Guarded([&] {
+        t.SeekID(0);
+        t.Delete();
+    });
+    Guarded([&] {
+        FuzzTable other;
+        other.Open(path, "[U]");
+        other.MoveFirst();
+    });
+    return 0;
+}
