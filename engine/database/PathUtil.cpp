@@ -44,6 +44,7 @@ int NthComma(const CString& s, int n)
     return found;
 }
 
+char g_errorText[1024];
 } // namespace
 
 char* GetPathExtension(char* out, UINT nOutSize, LPCTSTR lpszPath)
@@ -89,4 +90,27 @@ void KeepCommaFields(CString& s, int n)
     int comma = NthComma(s, n);
     if (comma >= 0)
         s = s.Left(comma);
+}
+
+const char* GetLastErrorText()
+{
+    char* text = nullptr;
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, GetLastError(), 0x400, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+    if (n == 0 || text == nullptr)
+        return nullptr;
+    // The user's default language (0x400); a longer text is cut at a
+    // character boundary.
+    size_t keep = 0;
+    for (size_t i = 0; i < n;) {
+        size_t len = IsDBCSLeadByte(static_cast<BYTE>(text[i])) && i + 1 < n ? 2 : 1;
+        if (i + len > sizeof g_errorText - 1)
+            break;
+        i += len;
+        keep = i;
+    }
+    std::memcpy(g_errorText, text, keep);
+    g_errorText[keep] = '\0';
+    LocalFree(text);
+    return g_errorText;
 }

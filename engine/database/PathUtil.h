@@ -20,3 +20,7 @@ int DropCommaFields(CString& s, int n);
 // Keeps the text before the n-th comma (at least the first field; before
 // the last comma when there are fewer).
 void KeepCommaFields(CString& s, int n);
+
+// The system's text for GetLastError() in a static buffer that the next call
+// overwrites, or null when there is none.
+const char* GetLastErrorText();

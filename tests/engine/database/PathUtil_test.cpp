@@ -1,4 +1,5 @@
 #include "engine/database/PathUtil.h"
+#include "platform/kernel/Kernel.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,16 @@ TEST(PathUtilTest, CommaFields)
         EXPECT_EQ(std::string(dropped), c.dropped) << c.text << " " << c.n;
         EXPECT_EQ(std::string(kept), c.kept) << c.text << " " << c.n;
     }
+}
+
+TEST(PathUtilTest, LastErrorText)
+{
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    const char* text = GetLastErrorText();
+    ASSERT_NE(text, nullptr);
+    EXPECT_GT(std::string(text).size(), 2u);
+    SetLastError(0x7654321);
+    EXPECT_EQ(GetLastErrorText(), nullptr);
 }
 
 } // namespace
