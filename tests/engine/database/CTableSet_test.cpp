@@ -121,7 +121,14 @@ TEST_F(CTableSetTest, NewFileThenSecondTableThenFirstRecord)
     a.AddNew();
     a.Set(0, "abc");
     a.Update();
-    EXPECT_EQ(Bytes(), MakeFile({{"[A]", {Rec(0, "abc")}}}));
+    const std::string first = std::string("\x77\x77\x11\x11" "\x01\0\0\0" "[A]", 11) + std::string(45, '\0') +
+                              std::string("\x18\0\0\0" "\x01\0\0\0"            // data bytes 24, 1 record
+                                          "\x88\x77\x35\x12"                      // area marker
+                                          "\x14\0\0\0" "\0\0\0\0"              // size 20, [ID] 0
+                                          "\x04\0\0\0" "abc\0" "\0\0\0\0",      // text, empty binary
+                                          32);
+    EXPECT_EQ(Bytes(), first);
+    EXPECT_EQ(first, MakeFile({{"[A]", {Rec(0, "abc")}}}));
 
     // The new table's entry goes after A's; A's data moves 56 bytes on.
     EXPECT_EQ(b.Open(Path(), "[B]"), 2);
@@ -418,6 +425,13 @@ TEST_F(CTableSetTest, TailCopiesGoToTheTempDirAndTheCleanupList)
     EXPECT_EQ(listed.substr(listed.size() - 6), ".tmp\r\n");
     EXPECT_NE(_access(listed.substr(0, listed.size() - 2).c_str(), 0), 0) << "the copy is deleted after use";
     EXPECT_EQ(a.Walk(), (Walked{{0, "longer"}, {1, "b"}}));
+
+    // Without a temporary file the copy is kept in memory.
+    g_TempDir = (m_dir / "missing/").c_str();
+    a.SeekID(0);
+    a.m_strName = "l";
+    a.Update();
+    EXPECT_EQ(Bytes(), MakeFile({{"[A]", {Rec(0, "l"), Rec(1, "b")}}}));
 }
 
 TEST_F(CTableSetTest, AnOpenFailureIsAFileException)
