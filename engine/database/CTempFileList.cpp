@@ -51,8 +51,9 @@ void CTempFileList::DeleteListedFiles()
     CString line;
     while (ReadString(line))
         names.Add(line);
-    SetLength(0);
-    SeekToBegin();
+    // The files go first; the list is rewritten with what is left only
+    // afterwards, so an end in between loses no name.
+    CStringArray left;
     for (INT_PTR i = 0; i < names.GetSize(); ++i) {
         const CString& path = names[i];
         if (!IsInTempDir(path) || _access(path, 0) != 0)
@@ -61,8 +62,12 @@ void CTempFileList::DeleteListedFiles()
             CFile::Remove(path);
         } catch (CException* e) {
             e->Delete();
-            WriteString(path + "\r\n");
+            left.Add(path);
         }
     }
+    SetLength(0);
+    SeekToBegin();
+    for (INT_PTR i = 0; i < left.GetSize(); ++i)
+        WriteString(left[i] + "\r\n");
     Flush();
 }
