@@ -185,6 +185,9 @@ TEST_F(CTableSetTest, SeekAndFindFirst)
     EXPECT_EQ(std::string(t.m_strName), "five");
     EXPECT_TRUE(t.SeekID(1));
     EXPECT_EQ(std::string(t.m_strName), "one");
+    EXPECT_TRUE(t.SeekIDOnly(5));
+    EXPECT_EQ(t.m_lID, 5);
+    EXPECT_EQ(std::string(t.m_strName), "one") << "only [ID] is read";
     EXPECT_TRUE(t.FindFirst("ID = 0"));
     EXPECT_EQ(std::string(t.m_strName), "zero");
     EXPECT_FALSE(t.FindFirst("ID = x"));
