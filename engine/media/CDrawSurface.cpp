@@ -1,5 +1,7 @@
 #include "engine/media/CDrawSurface.h"
 
+#include "engine/database/CTempFileList.h"
+#include "engine/database/TempFiles.h"
 #include "engine/media/CDisplayDevice.h"
 #include "platform/core/CFile.h"
 #include "platform/core/Exceptions.h"
@@ -301,15 +303,13 @@ INT CDrawSurface::LoadMemory(const void* pBytes, DWORD nSize, DWORD nBitsPerPixe
     Release();
     // Picture bytes that begin with "BM" are read by the DIB reader once it
     // is part of the engine; until then every picture takes the file road.
-    char tempDir[MAX_PATH];
-    // The program's temporary folder (g_TempDir) once the engine has it.
-    if (GetTempPathA(MAX_PATH, tempDir) == 0)
-        return m_Status = 17;
     char name[MAX_PATH];
-    if (GetTempFileNameA(tempDir, "DXB", 0, name) == 0)
+    if (g_TempDir.IsEmpty() || GetTempFileNameA(g_TempDir, "DXB", 0, name) == 0)
         return m_Status = 17;
-    // TEMP-FILE-LIST: enter `name` in g_pTempFileList here once the cleanup
-    // list is part of the engine, so that a crash leaves nothing behind.
+    // Listed at once, so that a crash leaves nothing behind after the next
+    // clean end.
+    if (g_pTempFileList)
+        g_pTempFileList->Add(name);
     m_bDeleteFile = 1;
     m_FileName = name;
     try {

@@ -1,5 +1,7 @@
 #include "support/DisplayFixture.h"
 
+#include "engine/database/TempFiles.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,6 +21,8 @@ void DisplayFixture::SetUp()
     ASSERT_NE(mkdtemp(name.data()), nullptr);
     m_dir = name.data();
     ASSERT_EQ(chdir(m_dir.c_str()), 0);
+    m_oldTempDir = g_TempDir;
+    g_TempDir = (m_dir + "/").c_str();
     g_pDisplayDevice = new CDisplayDevice;
 }
 
@@ -27,6 +31,7 @@ void DisplayFixture::TearDown()
     delete g_pDisplayDevice;
     g_pDisplayDevice = nullptr;
     DDTestReset();
+    g_TempDir = m_oldTempDir;
     if (chdir(m_oldDir.c_str()) != 0)
         ADD_FAILURE() << "cannot return to " << m_oldDir;
     std::error_code ec;

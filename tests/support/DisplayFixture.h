@@ -28,4 +28,5 @@ protected:
 
     std::string m_dir;
     std::string m_oldDir;
+    CString m_oldTempDir;
 };

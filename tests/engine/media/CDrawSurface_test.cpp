@@ -1,3 +1,5 @@
+#include "engine/database/CTempFileList.h"
+#include "engine/database/TempFiles.h"
 #include "platform/display/Blitter.h"
 #include "platform/kernel/Kernel.h"
 #include "support/DisplayFixture.h"
@@ -16,14 +18,12 @@ namespace fs = std::filesystem;
 
 class DrawSurfaceTest : public DisplayFixture {
 protected:
-    static std::set<std::string> TempFiles(const char* prefix)
+    // Files of the prefix in the test's temporary folder (g_TempDir).
+    std::set<std::string> TempFiles(const char* prefix) const
     {
-        char dir[MAX_PATH];
         std::set<std::string> out;
-        if (GetTempPathA(MAX_PATH, dir) == 0)
-            return out;
         std::error_code ec;
-        for (const auto& e : fs::directory_iterator(dir, ec))
+        for (const auto& e : fs::directory_iterator(m_dir, ec))
             if (e.path().filename().string().rfind(prefix, 0) == 0)
                 out.insert(e.path().string());
         return out;
@@ -113,9 +113,14 @@ TEST_F(DrawSurfaceTest, MemoryPictureKeepsItsTemporaryFileWhileHeld)
 {
     std::vector<BYTE> bytes = Png2x1();
     const auto before = TempFiles("DXB");
+    g_pTempFileList = new CTempFileList;
     {
         CDrawSurface s(bytes.data(), DWORD(bytes.size()));
         ASSERT_EQ(s.m_Status, 0);
+        // Entered in the cleanup list as soon as it exists.
+        std::ifstream list(m_dir + "/Velmoriadef.fil", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, std::string(s.m_FileName) + "\r\n");
         EXPECT_EQ(BlitPixelToRgb(int(s.GetBitCount()), GetPixel(s, 0, 0)), 0xFF0000u);
         auto during = TempFiles("DXB");
         ASSERT_EQ(during.size(), before.size() + 1);
@@ -131,6 +136,8 @@ TEST_F(DrawSurfaceTest, MemoryPictureKeepsItsTemporaryFileWhileHeld)
         EXPECT_EQ(s.m_Status, 81);
     }
     EXPECT_EQ(TempFiles("DXB"), before);
+    delete g_pTempFileList;
+    g_pTempFileList = nullptr;
 }
 
 TEST_F(DrawSurfaceTest, MemoryPictureWriteFailureLeavesNoFile)
