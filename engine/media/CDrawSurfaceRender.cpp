@@ -352,27 +352,42 @@ INT CDrawSurface::RenderOpacity(CDrawSurface* pTarget, DRAWRECT* pDest, IDXSurfa
         return m_Status = 0;
     const LONG w = d.width, h = d.height;
 
-    IDXSurface* operand = pSrcDX;
-    INT copy1 = 0, copy2 = 0;
-    if (!(w == s.width && h == s.height && s.x == 0 && s.y == 0 && !bUseKey) || !pSrcDX) {
+    // A plain draw goes through the work surfaces in bands of rows, so that
+    // what one step writes is still in the cache when the next reads it; the
+    // effect needs the whole blended picture at once.
+    const bool banded = nEffectFlags == 0 || nProgress == 0;
+    const LONG band = banded ? 16 : h;
+    const bool direct = w == s.width && h == s.height && s.x == 0 && s.y == 0 && !bUseKey && pSrcDX;
+    const bool unscaled = w == s.width && h == s.height;
+    IDXSurface* operand = direct ? pSrcDX : nullptr;
+    if (!direct) {
         if (INT r = EnsureWork(g_BlendBackground, w, h); r != 0)
             return m_Status = r;
+        operand = g_BlendBackground.m_pDX;
+    }
+    // Copies of the background operand: the target under keyed pixels, then
+    // the source, scaled. Unscaled copies are made band by band below.
+    auto copyOperand = [&](LONG y0, LONG rows) -> INT {
+        INT copy1 = 0;
         if (bUseKey) {
-            DRAWRECT wd{0, 0, w, h}, ts{d.x, d.y, w, h};
+            DRAWRECT wd{0, y0, w, rows}, ts{d.x, d.y + y0, w, rows};
             copy1 = ClipBlt(g_BlendBackground.m_pDD, &g_BlendBackground.m_Desc, &wd, pTarget->m_pDDSurface,
                             &pTarget->m_Desc, &ts, FALSE, 0);
         }
-        DRAWRECT wd{0, 0, w, h}, ss = s;
-        copy2 = ClipBlt(g_BlendBackground.m_pDD, &g_BlendBackground.m_Desc, &wd, pSrcDD, &srcDesc, &ss, bUseKey,
-                        nKey);
-        operand = g_BlendBackground.m_pDX;
-    }
+        DRAWRECT wd{0, y0, w, rows}, ss{s.x, s.y + y0, s.width, rows};
+        if (!unscaled)
+            ss = s;
+        INT copy2 = ClipBlt(g_BlendBackground.m_pDD, &g_BlendBackground.m_Desc, &wd, pSrcDD, &srcDesc, &ss, bUseKey,
+                            nKey);
+        return copy1 < 0 ? copy1 : copy2 < 0 ? copy2 : 0;
+    };
+    INT copied = 0;
+    if (!direct && !unscaled)
+        copied = copyOperand(0, h);
     if (INT r = EnsureWork(g_BlendResult, w, h); r != 0)
         return m_Status = r;
-    if (copy1 < 0)
-        return m_Status = copy1;
-    if (copy2 < 0)
-        return m_Status = copy2;
+    if (copied < 0)
+        return m_Status = copied;
     if (!g_pSurfaceModifier || !g_pSurfaceFactory)
         return m_Status = 1;
 
@@ -392,25 +407,43 @@ INT CDrawSurface::RenderOpacity(CDrawSurface* pTarget, DRAWRECT* pDest, IDXSurfa
     hr = g_pSurfaceModifier->SetOpacity(a);
     if (FAILED(hr))
         return m_Status = hr;
-    DXBNDS bounds = Bounds(w, h);
-    DXVEC placement;
-    std::memset(&placement, 0, sizeof(placement));
-    placement.eType = DXBT_DISCRETE;
-    hr = g_pSurfaceFactory->BitBltSurface(g_pModifierSurface, g_BlendResult.m_pDX, &placement, &bounds,
-                                          DXBOF_DO_OVER);
-    // The modifier lets go of the target and the operand until the next blend.
-    g_pSurfaceModifier->SetForeground(nullptr, FALSE, nullptr);
-    g_pSurfaceModifier->SetBackground(nullptr);
-    if (FAILED(hr))
-        return m_Status = hr;
 
     CDrawSurface borrowed;
     DDSURFACEDESC desc = g_BlendResult.m_Desc;
     desc.dwWidth = DWORD(w);
     desc.dwHeight = DWORD(h);
     borrowed.Attach(g_BlendResult.m_pDD, g_BlendResult.m_pDX, &desc);
-    DRAWRECT rs{0, 0, w, h};
-    return m_Status = borrowed.Render(pTarget, &d, &rs, FALSE, 0, 0, 1.0f, nEffectFlags, nProgress);
+    INT result = 0;
+    for (LONG y0 = 0; y0 < h; y0 += band) {
+        const LONG rows = y0 + band <= h ? band : h - y0;
+        if (!direct && unscaled) {
+            copied = copyOperand(y0, rows);
+            if (copied < 0) {
+                result = copied;
+                break;
+            }
+        }
+        DXBNDS bounds = Bounds(w, rows);
+        bounds.u.D[1].Min = y0;
+        bounds.u.D[1].Max = y0 + rows;
+        DXVEC placement;
+        std::memset(&placement, 0, sizeof(placement));
+        placement.eType = DXBT_DISCRETE;
+        placement.u.D[1] = y0;
+        hr = g_pSurfaceFactory->BitBltSurface(g_pModifierSurface, g_BlendResult.m_pDX, &placement, &bounds,
+                                              DXBOF_DO_OVER);
+        if (FAILED(hr)) {
+            result = hr;
+            break;
+        }
+        DRAWRECT rd{d.x, d.y + y0, w, rows}, rs{0, y0, w, rows};
+        result = borrowed.Render(pTarget, &rd, &rs, FALSE, 0, 0, 1.0f, nEffectFlags,
+                                 nProgress);
+    }
+    // The modifier lets go of the target and the operand until the next blend.
+    g_pSurfaceModifier->SetForeground(nullptr, FALSE, nullptr);
+    g_pSurfaceModifier->SetBackground(nullptr);
+    return m_Status = result;
 }
 
 INT CDrawSurface::RenderBlinds(CDrawSurface* pTarget, const DRAWRECT* pDest, const DRAWRECT* pSource, BOOL bUseKey,
