@@ -1,7 +1,7 @@
 #include "platform/display/Blitter.h"
 
 #include <cstring>
-#include <vector>
+#include <type_traits>
 
 namespace {
 
@@ -87,36 +87,38 @@ void KeyRow24(BYTE* d, const BYTE* s, int n, DWORD lo, DWORD span)
     }
 }
 
-// The general row: gathered source pixels (scaling, mirroring), converted.
+// The general row: source pixels picked by a 32.32 fixed-point position
+// (scaling), written backwards for mirroring, converted between formats.
 template <int S, int D, bool K>
-void MapRow(BYTE* __restrict d, const BYTE* __restrict srow, const int* __restrict xs, int n, DWORD lo, DWORD span)
+void MapRow(BYTE* __restrict d, const BYTE* __restrict srow, uint64_t pos, uint64_t step, int n, bool mirror,
+            DWORD lo, DWORD span)
 {
-    if constexpr (S == 4 && D == 4) {
-        const uint32_t* s = reinterpret_cast<const uint32_t*>(srow);
-        uint32_t* o = reinterpret_cast<uint32_t*>(d);
-        for (int i = 0; i < n; ++i) {
-            uint32_t v = s[xs[i]];
-            if (!K || v - lo > span)
-                o[i] = v;
-        }
-    } else if constexpr (S == 2 && D == 2) {
-        const uint16_t* s = reinterpret_cast<const uint16_t*>(srow);
-        uint16_t* o = reinterpret_cast<uint16_t*>(d);
-        for (int i = 0; i < n; ++i) {
-            uint16_t v = s[xs[i]];
+    const int last = n - 1;
+    for (int i = 0; i < n; ++i, pos += step) {
+        const int o = mirror ? last - i : i;
+        const int x = int(pos >> 32);
+        if constexpr (S == D && S != 3) {
+            typedef std::conditional_t<S == 2, uint16_t, uint32_t> T;
+            T v = reinterpret_cast<const T*>(srow)[x];
             if (!K || DWORD(v) - lo > span)
-                o[i] = v;
-        }
-    } else {
-        for (int i = 0; i < n; ++i, d += D) {
-            DWORD v = Rd<S>(srow + xs[i] * S);
+                reinterpret_cast<T*>(d)[o] = v;
+        } else {
+            DWORD v = Rd<S>(srow + x * S);
             if (!K || v - lo > span)
-                Wr<D>(d, Cvt<S, D>(v));
+                Wr<D>(d + o * D, Cvt<S, D>(v));
         }
     }
 }
 
-typedef void (*MapRowFn)(BYTE*, const BYTE*, const int*, int, DWORD, DWORD);
+// An unscaled mirrored row of one format.
+template <typename T>
+void ReverseRow(T* __restrict d, const T* __restrict s, int n)
+{
+    for (int i = 0; i < n; ++i)
+        d[i] = s[n - 1 - i];
+}
+
+typedef void (*MapRowFn)(BYTE*, const BYTE*, uint64_t, uint64_t, int, bool, DWORD, DWORD);
 
 template <int S, int D>
 MapRowFn PickMap(bool keyed)
@@ -139,14 +141,23 @@ MapRowFn PickMap(int s, int d, bool keyed)
     }
 }
 
-// Nearest source index of each destination index, sampled at pixel centres.
+// Nearest source index of each destination index, sampled at pixel centres:
+// s0 + floor((j + 0.5) * sn / dn).
 inline int MapIndex(int i, int dn, int sn, int s0, bool mirror)
 {
     int j = mirror ? dn - 1 - i : i;
     return s0 + int((int64_t(2 * j + 1) * sn) / (int64_t(2) * dn));
 }
 
-thread_local std::vector<int> t_xs;
+// The same as a 32.32 fixed-point start and step, both rounded up: the sum
+// after n < 2^15 steps is never an integer too high, since a true position
+// that is no integer lies at least 1 / (2 dn) below the next one.
+inline void MapStep(int dn, int sn, int s0, uint64_t& start, uint64_t& step)
+{
+    const uint64_t num = uint64_t(sn) << 32;
+    step = (num + uint64_t(dn) - 1) / uint64_t(dn);
+    start = (uint64_t(s0) << 32) + (num + uint64_t(2 * dn) - 1) / uint64_t(2 * dn);
+}
 
 } // namespace
 
@@ -210,31 +221,38 @@ void BlitCopy(const BlitBuffer& dst, const BlitRect& dr, const BlitBuffer& src, 
         return;
     }
 
-    std::vector<int>& xs = t_xs;
-    if (xs.size() < size_t(dw))
-        xs.resize(size_t(dw));
-    for (int i = 0; i < dw; ++i)
-        xs[i] = MapIndex(i, dw, sw, sr.left, mirrorX);
+    uint64_t start, step;
+    MapStep(dw, sw, sr.left, start, step);
     MapRowFn fn = PickMap(sb, db, useKey);
+    int lastRow = -1;
     for (int y = 0; y < dh; ++y) {
         int syy = MapIndex(y, dh, sh, sr.top, mirrorY);
         BYTE* d = dst.bits + LONG(dr.top + y) * dst.pitch + dr.left * db;
-        fn(d, src.bits + LONG(syy) * src.pitch, xs.data(), dw, keyLow, span);
+        const BYTE* s = src.bits + LONG(syy) * src.pitch;
+        if (!useKey && syy == lastRow) {
+            // The same source row again (scaling up): copy the row just made.
+            std::memcpy(d, d - dst.pitch, size_t(dw) * db);
+        } else if (sb == db && dw == sw && mirrorX && !useKey && db != 3) {
+            if (db == 4)
+                ReverseRow(reinterpret_cast<uint32_t*>(d), reinterpret_cast<const uint32_t*>(s) + sr.left, dw);
+            else
+                ReverseRow(reinterpret_cast<uint16_t*>(d), reinterpret_cast<const uint16_t*>(s) + sr.left, dw);
+        } else {
+            fn(d, s, start, step, dw, mirrorX, keyLow, span);
+        }
+        lastRow = syy;
     }
 }
 
 namespace {
 
-// out = fg * wf + bg * (256 - wf), rounded, per 8-bit channel.
-void BlendRow32(uint32_t* __restrict o, const uint32_t* __restrict f, const uint32_t* __restrict b, int n, uint32_t wf)
+// out = fg * wf + bg * (256 - wf), rounded, per byte: the products fit in
+// 16 bits, so the loop vectorises with 16-bit multiplies.
+void BlendBytes(BYTE* __restrict o, const BYTE* __restrict f, const BYTE* __restrict b, int n, uint32_t wf)
 {
-    const uint32_t wb = 256 - wf;
-    for (int i = 0; i < n; ++i) {
-        uint32_t fv = f[i], bv = b[i];
-        uint32_t rb = ((fv & 0xFF00FF) * wf + (bv & 0xFF00FF) * wb + 0x800080) >> 8;
-        uint32_t g = ((fv & 0x00FF00) * wf + (bv & 0x00FF00) * wb + 0x008000) >> 8;
-        o[i] = (rb & 0xFF00FF) | (g & 0x00FF00);
-    }
+    const uint16_t w1 = uint16_t(wf), w2 = uint16_t(256 - wf);
+    for (int i = 0; i < n; ++i)
+        o[i] = BYTE(uint16_t(f[i] * w1 + b[i] * w2 + 128) >> 8);
 }
 
 void BlendRow16(uint16_t* __restrict o, const uint16_t* __restrict f, const uint16_t* __restrict b, int n, uint32_t wf)
@@ -276,9 +294,8 @@ void BlitBlend(const BlitBuffer& dst, int dx, int dy, const BlitBuffer& fg, int 
         BYTE* o = dst.bits + LONG(dy + y) * dst.pitch + dx * db;
         const BYTE* f = fg.bits + LONG(fy + y) * fg.pitch + fx * fb;
         const BYTE* b = bg.bits + LONG(by + y) * bg.pitch + bx * bb;
-        if (db == 4 && fb == 4 && bb == 4) {
-            BlendRow32(reinterpret_cast<uint32_t*>(o), reinterpret_cast<const uint32_t*>(f),
-                       reinterpret_cast<const uint32_t*>(b), width, wf);
+        if (db == fb && db == bb && db != 2) {
+            BlendBytes(o, f, b, width * db, wf);
         } else if (db == 2 && fb == 2 && bb == 2) {
             BlendRow16(reinterpret_cast<uint16_t*>(o), reinterpret_cast<const uint16_t*>(f),
                        reinterpret_cast<const uint16_t*>(b), width, wf);

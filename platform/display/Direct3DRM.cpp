@@ -2,6 +2,7 @@
 
 #include "platform/display/DirectDraw.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -55,8 +56,8 @@ public:
             D3DDEVICEDESC hardware{sizeof(D3DDEVICEDESC), 0, 0, 0};
             D3DDEVICEDESC software{sizeof(D3DDEVICEDESC), 1, devices[i].model, 0};
             char description[64], name[32];
-            std::strncpy(description, devices[i].description, sizeof(description));
-            std::strncpy(name, devices[i].name, sizeof(name));
+            std::snprintf(description, sizeof(description), "%s", devices[i].description);
+            std::snprintf(name, sizeof(name), "%s", devices[i].name);
             if (callback(&guid, description, name, &hardware, &software, context) == 0)
                 break;
         }

@@ -7,8 +7,6 @@
 #include "platform/core/Types.h"
 #include "platform/core/Unknown.h"
 
-struct HWND__;
-typedef HWND__* HWND;
 struct HDC__;
 typedef HDC__* HDC;
 

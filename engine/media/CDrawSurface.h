@@ -1,0 +1,95 @@
+// The off-screen picture that every visible thing becomes: a display
+// surface paired with a transform surface over the same pixels, with the one
+// render operation that draws it onto another surface.
+#pragma once
+
+#include "platform/core/CString.h"
+#include "platform/display/DirectDraw.h"
+#include "platform/imaging/DXTransform.h"
+
+// Engine rectangle: a negative width or height mirrors.
+struct DRAWRECT {
+    LONG x;
+    LONG y;
+    LONG width;
+    LONG height;
+};
+
+class CDrawSurface {
+public:
+    CDrawSurface();
+    CDrawSurface(LPCTSTR lpszPath, DWORD nBitsPerPixel);
+    CDrawSurface(const void* pBytes, DWORD nSize);
+    CDrawSurface(DWORD nWidth, DWORD nHeight, DWORD nBitsPerPixel);
+    CDrawSurface(const CDrawSurface& other);
+    ~CDrawSurface();
+    CDrawSurface& operator=(const CDrawSurface&) = delete;
+
+    virtual void Validate();
+    DWORD GetWidth();
+    DWORD GetHeight();
+    DWORD GetBitCount();
+
+    INT InitFactory();
+    void Reset();
+    void Release();
+
+    INT CreateBlank(DWORD nWidth, DWORD nHeight, DWORD nBitsPerPixel);
+    INT LoadFile(LPCTSTR lpszPath, DWORD nBitsPerPixel);
+    INT LoadPicture(LPCTSTR lpszPath, DWORD nBitsPerPixel);
+    INT LoadMemory(const void* pBytes, DWORD nSize, DWORD nBitsPerPixel);
+    INT Copy(const CDrawSurface& other);
+    BOOL Attach(IDirectDrawSurface* pDDSurface, IDXSurface* pDXSurface, const DDSURFACEDESC* pDesc);
+    HRESULT RefreshDesc();
+
+    void* Lock();
+    void Unlock(void* pBits);
+    INT Fill(DWORD nPixelValue);
+
+    // Draws the source rectangle of this surface onto the destination
+    // rectangle of the target (see the render operation).
+    INT Render(CDrawSurface* pTarget, const DRAWRECT* pDest, const DRAWRECT* pSource, BOOL bUseKey, DWORD nKey,
+               INT nIgnored, FLOAT fOpacity, DWORD nEffectFlags, DWORD nProgress);
+    INT RenderOpacity(CDrawSurface* pTarget, DRAWRECT* pDest, IDXSurface* pSrcDX, IDirectDrawSurface* pSrcDD,
+                      DRAWRECT* pSource, BOOL bUseKey, DWORD nKey, FLOAT fOpacity, DWORD nEffectFlags,
+                      DWORD nProgress);
+    INT MakeMirror(DRAWRECT* pDest, DRAWRECT* pSource, IDirectDrawSurface** ppDD, IDXSurface** ppDX);
+    INT RenderBlinds(CDrawSurface* pTarget, const DRAWRECT* pDest, const DRAWRECT* pSource, BOOL bUseKey,
+                     DWORD nKey, INT nIgnored, FLOAT fOpacity, DWORD nEffectFlags, DWORD nProgress);
+
+    INT m_Status;
+    IDirectDrawSurface* m_pDDSurface;
+    DDSURFACEDESC m_Desc;
+    IDXSurface* m_pDXSurface;
+    BYTE m_bDeleteFile;
+    CString m_FileName;
+    BYTE m_bDDBorrowed;
+    BYTE m_bDXBorrowed;
+    DDSURFACEDESC* m_pLockDesc;
+
+private:
+    bool m_bFactoryUser = false;
+};
+
+// The clipped copy of the render path: clips the rectangles against both
+// surfaces (changing them), copies with the key and mirroring, and falls back
+// to a device-context stretch when the blit fails.
+INT ClipBlt(IDirectDrawSurface* pTarget, DDSURFACEDESC* pTargetDesc, DRAWRECT* pDest, IDirectDrawSurface* pSrcSurface,
+            DDSURFACEDESC* pSourceDesc, DRAWRECT* pSource, BOOL bUseKey, DWORD nKey);
+
+void ReleaseWorkSurfaces();
+
+struct CWorkSurfaceSlot {
+    IDXSurface* m_pDX;
+    IDirectDrawSurface* m_pDD;
+    DDSURFACEDESC m_Desc;
+};
+
+extern IDXSurfaceFactory* g_pSurfaceFactory;
+extern IDXSurfaceModifier* g_pSurfaceModifier;
+extern IDXSurface* g_pModifierSurface;
+extern INT g_nSurfaceFactoryUsers;
+extern INT g_nSurfaceCount;
+extern CWorkSurfaceSlot g_BlendBackground;
+extern CWorkSurfaceSlot g_BlendResult;
+extern CWorkSurfaceSlot g_MirrorWork;

@@ -1,0 +1,257 @@
+#include "engine/database/CTempFileList.h"
+#include "engine/database/TempFiles.h"
+#include "platform/display/Blitter.h"
+#include "platform/kernel/Kernel.h"
+#include "support/DisplayFixture.h"
+#include "support/SurfacePng.h"
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DrawSurfaceTest : public DisplayFixture {
+protected:
+    // Files of the prefix in the test's temporary folder (g_TempDir).
+    std::set<std::string> TempFiles(const char* prefix) const
+    {
+        std::set<std::string> out;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(m_dir, ec))
+            if (e.path().filename().string().rfind(prefix, 0) == 0)
+                out.insert(e.path().string());
+        return out;
+    }
+
+    std::vector<BYTE> Png2x1() const { return EncodePng({0xFF0000, 0x0000FF}, 2, 1); }
+};
+
+// A depth of 16 or more asks for the display's format; below 16 the
+// desktop's depth decides, and an 8-bit desktop gets the factory's format.
+TEST_F(DrawSurfaceTest, BlankSurfaceDepths)
+{
+    struct {
+        DWORD desktop;
+        DWORD asked;
+        DWORD expected;
+    } cases[] = {{32, 0, 32}, {16, 0, 16}, {24, 8, 24}, {8, 0, 32}, {32, 16, 32}, {16, 24, 16}};
+    for (auto& c : cases) {
+        DDTestSetDesktopDepth(c.desktop);
+        RecreateDevice();
+        CDrawSurface s(5, 3, c.asked);
+        EXPECT_EQ(s.m_Status, 0);
+        EXPECT_EQ(s.GetBitCount(), c.expected) << c.desktop << "/" << c.asked;
+        EXPECT_EQ(s.GetWidth(), 5u);
+        EXPECT_EQ(s.GetHeight(), 3u);
+    }
+}
+
+TEST_F(DrawSurfaceTest, FillWithZeroIsBlackInEveryFormat)
+{
+    for (DWORD depth : {16u, 24u, 32u}) {
+        CDrawSurface s(3, 2, depth);
+        FillRaw(s, depth == 16 ? 0xABCDu : 0xABCDEFu);
+        EXPECT_EQ(s.Fill(0), DD_OK);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                EXPECT_EQ(GetPixel(s, x, y), 0u);
+    }
+}
+
+TEST_F(DrawSurfaceTest, LoadsPictureFiles)
+{
+    const std::string png = m_dir + "/two.png", upper = m_dir + "/TWO.PNG";
+    ASSERT_TRUE(WriteFileBytes(png, Png2x1()));
+    ASSERT_TRUE(WriteFileBytes(upper, Png2x1()));
+    for (DWORD depth : {16u, 32u}) {
+        DDTestSetDesktopDepth(depth);
+        RecreateDevice();
+        for (const std::string& path : {png, upper}) {
+            CDrawSurface s(path.c_str(), depth);
+            ASSERT_EQ(s.m_Status, 0) << path;
+            EXPECT_EQ(s.GetBitCount(), depth);
+            EXPECT_EQ(BlitPixelToRgb(int(depth), GetPixel(s, 0, 0)), 0xFF0000u);
+            EXPECT_EQ(BlitPixelToRgb(int(depth), GetPixel(s, 1, 0)), 0x0000FFu);
+            EXPECT_EQ(std::string(s.m_FileName), path);
+        }
+    }
+}
+
+TEST_F(DrawSurfaceTest, LoadsBmpFiles)
+{
+    // 2 x 1, 24 bits, bottom-up: blue then white.
+    std::vector<BYTE> bmp = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 1, 0,
+                             0,   0,   1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0,
+                             0,   0,   0, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
+    const std::string path = m_dir + "/PIC.BMP";
+    ASSERT_TRUE(WriteFileBytes(path, bmp));
+    CDrawSurface s(path.c_str(), 32);
+    ASSERT_EQ(s.m_Status, 0);
+    EXPECT_EQ(GetPixel(s, 0, 0) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(GetPixel(s, 1, 0) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(DrawSurfaceTest, FailedLoadLeavesTheSurfaceEmpty)
+{
+    const std::string junk = m_dir + "/junk.png";
+    ASSERT_TRUE(WriteFileBytes(junk, {1, 2, 3}));
+    for (const std::string& path : {m_dir + "/missing.jpg", junk}) {
+        CDrawSurface s(path.c_str(), 32);
+        EXPECT_EQ(s.m_Status, 81);
+        EXPECT_EQ(s.GetWidth(), 0u);
+        EXPECT_EQ(s.m_pDDSurface, nullptr);
+    }
+}
+
+TEST_F(DrawSurfaceTest, MemoryPictureKeepsItsTemporaryFileWhileHeld)
+{
+    std::vector<BYTE> bytes = Png2x1();
+    const auto before = TempFiles("DXB");
+    g_pTempFileList = new CTempFileList;
+    {
+        CDrawSurface s(bytes.data(), DWORD(bytes.size()));
+        ASSERT_EQ(s.m_Status, 0);
+        // Entered in the cleanup list as soon as it exists.
+        std::ifstream list(m_dir + "/Velmoriadef.fil", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, std::string(s.m_FileName) + "\r\n");
+        EXPECT_EQ(BlitPixelToRgb(int(s.GetBitCount()), GetPixel(s, 0, 0)), 0xFF0000u);
+        auto during = TempFiles("DXB");
+        ASSERT_EQ(during.size(), before.size() + 1);
+        EXPECT_TRUE(during.count(std::string(s.m_FileName)));
+        EXPECT_EQ(s.m_bDeleteFile, 1);
+    }
+    EXPECT_EQ(TempFiles("DXB"), before);
+
+    // Bytes that are no picture: the load fails and the file goes with the surface.
+    std::vector<BYTE> junk(64, 0x42);
+    {
+        CDrawSurface s(junk.data(), DWORD(junk.size()));
+        EXPECT_EQ(s.m_Status, 81);
+    }
+    EXPECT_EQ(TempFiles("DXB"), before);
+    delete g_pTempFileList;
+    g_pTempFileList = nullptr;
+}
+
+TEST_F(DrawSurfaceTest, MemoryPictureWriteFailureLeavesNoFile)
+{
+    std::vector<BYTE> bytes = Png2x1();
+    bytes.resize(4096, 0); // trailing bytes do no harm to the picture
+    const auto before = TempFiles("DXB");
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 1024;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    CDrawSurface s;
+    INT status = s.LoadMemory(bytes.data(), DWORD(bytes.size()), 0);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(status, 256);
+    EXPECT_EQ(s.GetWidth(), 0u);
+    EXPECT_EQ(TempFiles("DXB"), before);
+}
+
+TEST_F(DrawSurfaceTest, LastSurfaceReleasesTheSharedObjects)
+{
+    {
+        CDrawSurface a(4, 4, 32), b(4, 4, 32), target(8, 8, 32);
+        EXPECT_NE(g_pSurfaceFactory, nullptr);
+        EXPECT_NE(g_pSurfaceModifier, nullptr);
+        EXPECT_EQ(g_nSurfaceFactoryUsers, 3);
+        DRAWRECT d{0, 0, 2, 2}, s{0, 0, 4, 4};
+        ASSERT_EQ(a.Render(&target, &d, &s, TRUE, 0, 0, 0.5f, 0, 0), 0);
+        EXPECT_NE(g_BlendResult.m_pDD, nullptr);
+        EXPECT_NE(g_pModifierSurface, nullptr);
+    }
+    EXPECT_EQ(g_nSurfaceCount, 0);
+    EXPECT_EQ(g_nSurfaceFactoryUsers, 0);
+    EXPECT_EQ(g_pSurfaceFactory, nullptr);
+    EXPECT_EQ(g_pSurfaceModifier, nullptr);
+    EXPECT_EQ(g_pModifierSurface, nullptr);
+    EXPECT_EQ(g_BlendResult.m_pDD, nullptr);
+    EXPECT_EQ(g_BlendBackground.m_pDD, nullptr);
+    CDrawSurface again(2, 2, 32);
+    EXPECT_EQ(again.m_Status, 0);
+    EXPECT_NE(g_pSurfaceFactory, nullptr);
+}
+
+TEST_F(DrawSurfaceTest, WithoutFactoryEveryCreationFails)
+{
+    DDTestFail(DDTEST_COCREATE_FACTORY, E_OUTOFMEMORY);
+    CDrawSurface s(2, 2, 32);
+    EXPECT_EQ(s.m_Status, 1);
+    EXPECT_EQ(g_nSurfaceFactoryUsers, 0);
+    DDTestFail(DDTEST_COCREATE_MODIFIER, E_OUTOFMEMORY);
+    CDrawSurface t;
+    EXPECT_EQ(t.m_Status, 0); // cleared by the constructor
+    EXPECT_EQ(t.CreateBlank(2, 2, 32), 1);
+}
+
+TEST_F(DrawSurfaceTest, CreationFailures)
+{
+    DDTestFail(DDTEST_FACTORY_CREATE, E_OUTOFMEMORY, 0, 2);
+    CDrawSurface a(2, 2, 32);
+    EXPECT_EQ(a.m_Status, E_OUTOFMEMORY); // both requests failed
+    DDTestFail(DDTEST_GETDESC, DDERR_GENERIC);
+    CDrawSurface b(2, 2, 32);
+    EXPECT_EQ(b.m_Status, 83);
+    EXPECT_EQ(b.m_pDDSurface, nullptr);
+    CDrawSurface ok(2, 2, 32);
+    DDTestFail(DDTEST_LOCK, DDERR_SURFACEBUSY);
+    EXPECT_EQ(ok.Lock(), nullptr);
+    EXPECT_EQ(ok.m_Status, DDERR_SURFACEBUSY);
+}
+
+TEST_F(DrawSurfaceTest, CopyIsIndependent)
+{
+    CDrawSurface a(3, 2, 32);
+    SetPixel(a, 2, 1, 0x123456);
+    CDrawSurface b(a);
+    ASSERT_EQ(b.m_Status, 0);
+    EXPECT_EQ(GetPixel(b, 2, 1), 0x123456u);
+    SetPixel(a, 2, 1, 0);
+    EXPECT_EQ(GetPixel(b, 2, 1), 0x123456u);
+    EXPECT_TRUE(b.m_FileName.IsEmpty());
+}
+
+TEST_F(DrawSurfaceTest, AttachBorrowsAndReleaseKeepsBorrowedSurfaces)
+{
+    CDrawSurface owner(4, 4, 32);
+    owner.m_pDDSurface->AddRef();
+    {
+        CDrawSurface view;
+        ASSERT_TRUE(view.Attach(owner.m_pDDSurface, nullptr, nullptr));
+        EXPECT_EQ(view.GetWidth(), 4u);
+        EXPECT_NE(view.m_pDXSurface, nullptr);
+        EXPECT_EQ(view.m_bDDBorrowed, 1);
+        EXPECT_EQ(view.m_bDXBorrowed, 0);
+    }
+    // The owner's two (its own and its transform surface's) remain.
+    EXPECT_EQ(owner.m_pDDSurface->Release(), 2u);
+    CDrawSurface none;
+    DDTestFail(DDTEST_GETDESC, DDERR_GENERIC);
+    EXPECT_FALSE(none.Attach(owner.m_pDDSurface, nullptr, nullptr));
+    EXPECT_EQ(none.m_pDDSurface, nullptr);
+}
+
+TEST_F(DrawSurfaceTest, ReleaseUnlocksARunningLock)
+{
+    CDrawSurface s(2, 2, 32);
+    ASSERT_NE(s.Lock(), nullptr);
+    IDirectDrawSurface* dd = s.m_pDDSurface;
+    dd->AddRef();
+    s.Release();
+    EXPECT_EQ(dd->Unlock(nullptr), DDERR_NOTLOCKED);
+    dd->Release();
+}
+
+} // namespace
