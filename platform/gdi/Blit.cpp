@@ -339,7 +339,8 @@ BOOL Blit(HDC hdcDst, LONG x, LONG y, LONG cx, LONG cy, HDC hdcSrc, LONG x1, LON
     }
 
     bool useDst = NeedsDest(r);
-    DWORD mask = BppMask(dv.bpp);
+    // Bits outside the colour fields of a direct-colour pixel stay 0.
+    DWORD mask = dv.bpp <= 8 ? BppMask(dv.bpp) : (dv.masks[0] | dv.masks[1] | dv.masks[2]);
     Converter conv(useSrc ? sv : dv, src, dv, dst);
     bool fastCopy = useSrc && r == 0xCC && conv.Same() && dv.bpp >= 8 && !mirrorX &&
                     sxs.length == dxs.length;
