@@ -1,0 +1,446 @@
+// The pixel side of GDI: reading and writing pixels of every format, raster
+// operations, BitBlt, StretchBlt, PatBlt, FillRect, SetPixel and GetPixel.
+#include "platform/gdi/GdiObjects.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace vel::gdi {
+
+DWORD ReadPixel(const PixelView& v, LONG x, LONG y)
+{
+    const BYTE* row = v.top + static_cast<ptrdiff_t>(y) * v.pitch;
+    switch (v.bpp) {
+    case 1:
+        return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+    case 4:
+        return (x & 1) ? (row[x >> 1] & 0x0Fu) : (row[x >> 1] >> 4);
+    case 8:
+        return row[x];
+    case 16:
+        return static_cast<DWORD>(row[2 * x] | (row[2 * x + 1] << 8));
+    case 24: {
+        const BYTE* p = row + 3 * x;
+        return static_cast<DWORD>(p[0] | (p[1] << 8) | (p[2] << 16));
+    }
+    case 32: {
+        DWORD d;
+        std::memcpy(&d, row + 4 * x, 4);
+        return d;
+    }
+    default:
+        return 0;
+    }
+}
+
+void WritePixel(const PixelView& v, LONG x, LONG y, DWORD raw)
+{
+    BYTE* row = v.top + static_cast<ptrdiff_t>(y) * v.pitch;
+    switch (v.bpp) {
+    case 1: {
+        BYTE bit = static_cast<BYTE>(0x80u >> (x & 7));
+        if (raw & 1)
+            row[x >> 3] |= bit;
+        else
+            row[x >> 3] &= static_cast<BYTE>(~bit);
+        break;
+    }
+    case 4: {
+        BYTE& b = row[x >> 1];
+        if (x & 1)
+            b = static_cast<BYTE>((b & 0xF0) | (raw & 0x0F));
+        else
+            b = static_cast<BYTE>((b & 0x0F) | ((raw & 0x0F) << 4));
+        break;
+    }
+    case 8:
+        row[x] = static_cast<BYTE>(raw);
+        break;
+    case 16:
+        row[2 * x] = static_cast<BYTE>(raw);
+        row[2 * x + 1] = static_cast<BYTE>(raw >> 8);
+        break;
+    case 24: {
+        BYTE* p = row + 3 * x;
+        p[0] = static_cast<BYTE>(raw);
+        p[1] = static_cast<BYTE>(raw >> 8);
+        p[2] = static_cast<BYTE>(raw >> 16);
+        break;
+    }
+    case 32:
+        std::memcpy(row + 4 * x, &raw, 4);
+        break;
+    default:
+        break;
+    }
+}
+
+namespace {
+
+inline BYTE Expand(DWORD v, int bits)
+{
+    if (bits <= 0)
+        return 0;
+    if (bits >= 8)
+        return static_cast<BYTE>(v >> (bits - 8));
+    return static_cast<BYTE>(v * 255u / ((1u << bits) - 1u));
+}
+
+inline DWORD Reduce(BYTE c, int bits)
+{
+    if (bits <= 0)
+        return 0;
+    if (bits >= 8)
+        return static_cast<DWORD>(c) << (bits - 8);
+    return (static_cast<DWORD>(c) * ((1u << bits) - 1u) + 127u) / 255u;
+}
+
+DWORD NearestIndex(const PixelView& v, COLORREF c)
+{
+    int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+    DWORD best = 0;
+    long bestDist = 0x7FFFFFFF;
+    for (UINT i = 0; i < v.numColors; ++i) {
+        const RGBQUAD& q = v.colors[i];
+        long dr = q.rgbRed - r, dg = q.rgbGreen - g, db = q.rgbBlue - b;
+        long d = dr * dr + dg * dg + db * db;
+        if (d < bestDist) {
+            bestDist = d;
+            best = i;
+            if (d == 0)
+                break;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+COLORREF RawToColor(const PixelView& v, DWORD raw)
+{
+    if (v.bpp <= 8) {
+        const RGBQUAD& q = v.colors[raw & 0xFF];
+        return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+    }
+    BYTE r = Expand((raw & v.masks[0]) >> v.shift[0], v.bits[0]);
+    BYTE g = Expand((raw & v.masks[1]) >> v.shift[1], v.bits[1]);
+    BYTE b = Expand((raw & v.masks[2]) >> v.shift[2], v.bits[2]);
+    return RGB(r, g, b);
+}
+
+DWORD ColorToRaw(const PixelView& v, COLORREF c)
+{
+    if (v.bpp <= 8)
+        return NearestIndex(v, c);
+    return (Reduce(GetRValue(c), v.bits[0]) << v.shift[0]) | (Reduce(GetGValue(c), v.bits[1]) << v.shift[1]) |
+           (Reduce(GetBValue(c), v.bits[2]) << v.shift[2]);
+}
+
+} // namespace vel::gdi
+
+using namespace vel::gdi;
+
+namespace {
+
+inline BYTE Rop3(DWORD rop) { return static_cast<BYTE>(rop >> 16); }
+inline bool NeedsSource(BYTE r) { return (((r >> 2) ^ r) & 0x33) != 0; }
+inline bool NeedsPattern(BYTE r) { return (((r >> 4) ^ r) & 0x0F) != 0; }
+inline bool NeedsDest(BYTE r) { return (((r >> 1) ^ r) & 0x55) != 0; }
+
+// The ternary raster operation bit by bit: bit (P << 2 | S << 1 | D) of the
+// operation code gives the result for that combination.
+inline DWORD ApplyRop(BYTE r, DWORD p, DWORD s, DWORD d)
+{
+    switch (r) {
+    case 0x00: return 0;
+    case 0xFF: return 0xFFFFFFFFu;
+    case 0xCC: return s;
+    case 0x33: return ~s;
+    case 0x88: return s & d;
+    case 0xEE: return s | d;
+    case 0x66: return s ^ d;
+    case 0x44: return s & ~d;
+    case 0x11: return ~(s | d);
+    case 0xC0: return p & s;
+    case 0xBB: return ~s | d;
+    case 0xF0: return p;
+    case 0x5A: return p ^ d;
+    case 0x55: return ~d;
+    case 0xAA: return d;
+    default: break;
+    }
+    DWORD out = 0;
+    for (int i = 0; i < 8; ++i) {
+        if (!((r >> i) & 1))
+            continue;
+        DWORD t = ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+        out |= t;
+    }
+    return out;
+}
+
+inline DWORD BppMask(UINT bpp) { return bpp >= 32 ? 0xFFFFFFFFu : ((1u << bpp) - 1u); }
+
+// Converts source pixels into destination pixel values for one blit.
+class Converter {
+public:
+    Converter(const PixelView& src, DC* srcDC, const PixelView& dst, DC* dstDC)
+        : m_src(src), m_dst(dst)
+    {
+        m_same = src.bpp == dst.bpp && src.mono == dst.mono &&
+                 (src.bpp <= 8 ? std::memcmp(src.colors.data(), dst.colors.data(),
+                                             sizeof(RGBQUAD) * src.numColors) == 0 || src.mono
+                               : std::memcmp(src.masks, dst.masks, sizeof src.masks) == 0);
+        if (src.mono && !dst.mono) {
+            // Monochrome to colour: 0 bits take the text colour, 1 bits the background.
+            m_monoTo[0] = vel::gdi::ColorToRaw(dst, vel::gdi::ResolveColor(dstDC, dstDC->textColor));
+            m_monoTo[1] = vel::gdi::ColorToRaw(dst, vel::gdi::ResolveColor(dstDC, dstDC->bkColor));
+        }
+        m_srcBk = srcDC ? vel::gdi::ResolveColor(srcDC, srcDC->bkColor) : 0xFFFFFFu;
+        if (src.bpp <= 8 && !m_same && !src.mono) {
+            for (UINT i = 0; i < src.numColors; ++i) {
+                const RGBQUAD& q = src.colors[i];
+                m_table[i] = ToDest(RGB(q.rgbRed, q.rgbGreen, q.rgbBlue));
+            }
+        }
+    }
+
+    bool Same() const { return m_same; }
+
+    DWORD Convert(DWORD raw)
+    {
+        if (m_same)
+            return raw;
+        if (m_src.mono)
+            return m_dst.mono ? raw : m_monoTo[raw & 1];
+        if (m_src.bpp <= 8)
+            return m_table[raw & 0xFF];
+        if (raw == m_lastRaw)
+            return m_lastOut;
+        m_lastRaw = raw;
+        m_lastOut = ToDest(vel::gdi::RawToColor(m_src, raw));
+        return m_lastOut;
+    }
+
+private:
+    DWORD ToDest(COLORREF c)
+    {
+        if (m_dst.mono)
+            return c == m_srcBk ? 1u : 0u; // colour to monochrome: the background becomes white
+        return vel::gdi::ColorToRaw(m_dst, c);
+    }
+
+    const PixelView& m_src;
+    const PixelView& m_dst;
+    bool m_same = false;
+    DWORD m_monoTo[2] = {0, 0};
+    COLORREF m_srcBk = 0;
+    DWORD m_table[256] = {};
+    DWORD m_lastRaw = 0xFFFFFFFFu;
+    DWORD m_lastOut = 0;
+};
+
+// A rectangle's span along one axis: from origin over a signed extent.
+struct Span {
+    LONG start;  // first pixel
+    LONG length; // pixels
+    bool negative;
+};
+
+Span MakeSpan(LONG origin, LONG extent)
+{
+    if (extent < 0)
+        return {origin + extent, -extent, true};
+    return {origin, extent, false};
+}
+
+bool PatternValue(DC* dc, const PixelView& dst, HBRUSH brush, DWORD& out)
+{
+    Brush* b = brush ? static_cast<Brush*>(ToObject(brush)) : dc->brush;
+    if (!b || b->type != OBJ_BRUSH || b->log.lbStyle == BS_NULL)
+        return false;
+    COLORREF c = ResolveColor(dc, b->log.lbColor);
+    out = dst.mono ? (c == 0xFFFFFFu ? 1u : (c == 0 ? 0u : (c == ResolveColor(dc, dc->bkColor) ? 1u : 0u)))
+                   : ColorToRaw(dst, c);
+    return true;
+}
+
+// The core of every blit: destination {x, y, cx, cy} from source
+// {x1, y1, cx1, cy1} (already the same as the destination's size for
+// BitBlt). Opposite signs of the extents mirror along that axis.
+BOOL Blit(HDC hdcDst, LONG x, LONG y, LONG cx, LONG cy, HDC hdcSrc, LONG x1, LONG y1, LONG cx1, LONG cy1,
+          DWORD rop, HBRUSH brush)
+{
+    DC* dst = ToDC(hdcDst);
+    if (!dst)
+        return FALSE;
+    PixelView dv;
+    if (!ViewOf(dst, dv))
+        return FALSE;
+    BYTE r = Rop3(rop);
+    bool useSrc = NeedsSource(r);
+    DC* src = nullptr;
+    PixelView sv;
+    if (useSrc) {
+        src = ToDC(hdcSrc);
+        if (!src || !ViewOf(src, sv))
+            return FALSE;
+    }
+    DWORD pattern = 0;
+    if (NeedsPattern(r) && !PatternValue(dst, dv, brush, pattern))
+        return TRUE; // a hollow brush paints nothing
+    if (cx == 0 || cy == 0 || (useSrc && (cx1 == 0 || cy1 == 0)))
+        return TRUE;
+
+    Span dxs = MakeSpan(x, cx), dys = MakeSpan(y, cy);
+    Span sxs = useSrc ? MakeSpan(x1, cx1) : Span{0, 1, false};
+    Span sys = useSrc ? MakeSpan(y1, cy1) : Span{0, 1, false};
+    bool mirrorX = useSrc && (dxs.negative != sxs.negative);
+    bool mirrorY = useSrc && (dys.negative != sys.negative);
+
+    LONG left = std::max<LONG>(dxs.start, 0);
+    LONG right = std::min<LONG>(dxs.start + dxs.length, dv.width);
+    LONG top = std::max<LONG>(dys.start, 0);
+    LONG bottom = std::min<LONG>(dys.start + dys.length, dv.height);
+    if (left >= right || top >= bottom)
+        return TRUE;
+
+    // Source overlapping the destination's pixels is read from a copy.
+    std::vector<BYTE> copy;
+    if (useSrc && sv.top && dv.top) {
+        const BYTE* sLo = std::min(sv.top, sv.top + static_cast<ptrdiff_t>(sv.height - 1) * sv.pitch);
+        const BYTE* dLo = std::min(dv.top, dv.top + static_cast<ptrdiff_t>(dv.height - 1) * dv.pitch);
+        LONG sp = sv.pitch < 0 ? -sv.pitch : sv.pitch, dp = dv.pitch < 0 ? -dv.pitch : dv.pitch;
+        const BYTE* sHi = sLo + static_cast<ptrdiff_t>(sv.height) * sp;
+        const BYTE* dHi = dLo + static_cast<ptrdiff_t>(dv.height) * dp;
+        if (sLo < dHi && dLo < sHi) {
+            copy.resize(static_cast<size_t>(sp) * static_cast<size_t>(sv.height));
+            for (LONG row = 0; row < sv.height; ++row)
+                std::memcpy(copy.data() + static_cast<size_t>(row) * sp,
+                            sv.top + static_cast<ptrdiff_t>(row) * sv.pitch, static_cast<size_t>(sp));
+            sv.top = copy.data();
+            sv.pitch = sp;
+        }
+    }
+
+    LONG width = right - left;
+    // Source column for each destination column, -1 outside the source.
+    std::vector<LONG> cols(static_cast<size_t>(width), 0);
+    if (useSrc) {
+        for (LONG i = 0; i < width; ++i) {
+            LONG di = left + i - dxs.start;
+            LONG u = static_cast<LONG>((static_cast<LONGLONG>(di) * sxs.length) / dxs.length);
+            if (mirrorX)
+                u = sxs.length - 1 - u;
+            LONG sx = sxs.start + u;
+            cols[static_cast<size_t>(i)] = (sx >= 0 && sx < sv.width) ? sx : -1;
+        }
+    }
+
+    bool useDst = NeedsDest(r);
+    // Bits outside the colour fields of a direct-colour pixel stay 0.
+    DWORD mask = dv.bpp <= 8 ? BppMask(dv.bpp) : (dv.masks[0] | dv.masks[1] | dv.masks[2]);
+    Converter conv(useSrc ? sv : dv, src, dv, dst);
+    bool fastCopy = useSrc && r == 0xCC && conv.Same() && dv.bpp >= 8 && !mirrorX &&
+                    sxs.length == dxs.length;
+    LONG bytesPerPixel = static_cast<LONG>(dv.bpp / 8);
+
+    for (LONG yy = top; yy < bottom; ++yy) {
+        LONG sy = 0;
+        if (useSrc) {
+            LONG dj = yy - dys.start;
+            LONG v = static_cast<LONG>((static_cast<LONGLONG>(dj) * sys.length) / dys.length);
+            if (mirrorY)
+                v = sys.length - 1 - v;
+            sy = sys.start + v;
+            if (sy < 0 || sy >= sv.height)
+                continue;
+        }
+        if (fastCopy) {
+            // Plain copy of one row: the valid source columns are one run.
+            LONG i0 = 0;
+            while (i0 < width && cols[static_cast<size_t>(i0)] < 0)
+                ++i0;
+            LONG i1 = i0;
+            while (i1 < width && cols[static_cast<size_t>(i1)] >= 0)
+                ++i1;
+            if (i1 > i0) {
+                BYTE* d = dv.top + static_cast<ptrdiff_t>(yy) * dv.pitch +
+                          static_cast<ptrdiff_t>(left + i0) * bytesPerPixel;
+                const BYTE* s = sv.top + static_cast<ptrdiff_t>(sy) * sv.pitch +
+                                static_cast<ptrdiff_t>(cols[static_cast<size_t>(i0)]) * bytesPerPixel;
+                std::memmove(d, s, static_cast<size_t>(i1 - i0) * bytesPerPixel);
+            }
+            continue;
+        }
+        for (LONG i = 0; i < width; ++i) {
+            DWORD s = 0;
+            if (useSrc) {
+                LONG sx = cols[static_cast<size_t>(i)];
+                if (sx < 0)
+                    continue;
+                s = conv.Convert(ReadPixel(sv, sx, sy));
+            }
+            DWORD d = useDst ? ReadPixel(dv, left + i, yy) : 0;
+            WritePixel(dv, left + i, yy, ApplyRop(r, pattern, s, d) & mask);
+        }
+    }
+    return TRUE;
+}
+
+} // namespace
+
+BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int x1, int y1, DWORD rop)
+{
+    if (cx < 0 || cy < 0) {
+        // BitBlt takes no mirrored extents: a negative size paints nothing.
+        return ToDC(dst) ? TRUE : FALSE;
+    }
+    return Blit(dst, x, y, cx, cy, src, x1, y1, cx, cy, rop, nullptr);
+}
+
+BOOL StretchBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int x1, int y1, int cx1, int cy1, DWORD rop)
+{
+    return Blit(dst, x, y, cx, cy, src, x1, y1, cx1, cy1, rop, nullptr);
+}
+
+BOOL PatBlt(HDC hdc, int x, int y, int cx, int cy, DWORD rop)
+{
+    if (NeedsSource(Rop3(rop)))
+        return FALSE;
+    return Blit(hdc, x, y, cx, cy, nullptr, 0, 0, 0, 0, rop, nullptr);
+}
+
+int FillRect(HDC hdc, const RECT* rc, HBRUSH brush)
+{
+    if (!rc || !ToObject(brush))
+        return 0;
+    if (rc->right <= rc->left || rc->bottom <= rc->top)
+        return ToDC(hdc) ? 1 : 0;
+    return Blit(hdc, rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top, nullptr, 0, 0, 0, 0,
+                PATCOPY, brush)
+               ? 1
+               : 0;
+}
+
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color)
+{
+    DC* dc = ToDC(hdc);
+    PixelView v;
+    if (!dc || !ViewOf(dc, v) || x < 0 || y < 0 || x >= v.width || y >= v.height)
+        return CLR_INVALID;
+    COLORREF c = ResolveColor(dc, color);
+    DWORD raw = v.mono ? (c == 0 ? 0u : 1u) : ColorToRaw(v, c);
+    WritePixel(v, x, y, raw);
+    return RawToColor(v, raw);
+}
+
+COLORREF GetPixel(HDC hdc, int x, int y)
+{
+    DC* dc = ToDC(hdc);
+    PixelView v;
+    if (!dc || !ViewOf(dc, v) || x < 0 || y < 0 || x >= v.width || y >= v.height)
+        return CLR_INVALID;
+    return RawToColor(v, ReadPixel(v, x, y));
+}
