@@ -1,0 +1,105 @@
+// Internal to the layer: the window object behind an HWND and the helpers the
+// window and framework sources share. Only platform/ .cpp files include this
+// header; it is the one place where Qt types meet the window table.
+#pragma once
+
+#include "platform/window/WinUser.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+class QAbstractItemView;
+class QStandardItemModel;
+
+namespace vel {
+namespace win {
+
+enum class Kind { Generic, Dialog, Button, Edit, Static, ComboBox, ListBox, ListView, Trackbar, Progress, Tooltip };
+
+struct Window {
+    HWND hwnd = nullptr;
+    Kind kind = Kind::Generic;
+    std::string className;
+    QPointer<QWidget> widget;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    int id = 0;
+    HWND parent = nullptr;
+    HWND owner = nullptr;
+    std::vector<HWND> children;  // in creation order (the tab and group order)
+    WNDPROC proc = nullptr;
+    WNDPROC classProc = nullptr;
+    void* object = nullptr;
+    LONG_PTR userData = 0;
+    std::string text;            // caption of windows, buttons and statics
+    QImage back;
+    HFONT font = nullptr;
+    bool destroyed = false;
+    bool toolTips = false;       // the window answers TTN_NEEDTEXT for its controls
+    // Set while a message made from a host event is dispatched; the default
+    // procedure clears it, which lets the widget do its own handling.
+    int hostDefault = 0;
+    // Control state.
+    int checkState = 0;
+    std::vector<LONG_PTR> itemData;
+    int rangeMin = 0, rangeMax = 100, pos = 0, step = 10;
+    int limitText = 0;
+    int pendingScroll = -1;
+    int suppress = 0;            // >0: changes come from the program, no notifications
+    HICON icon = nullptr;
+    QStandardItemModel* model = nullptr;  // list views
+};
+
+Window* Find(HWND hWnd);
+Window* FindByWidget(const QWidget* widget);
+std::vector<HWND> AllWindows();
+
+QString ToQ(const char* cp932, int length = -1);
+QString ToQ(const std::string& cp932);
+std::string FromQ(const QString& text);
+// '&' mnemonics of the platform ("&&" a literal ampersand) for Qt's label.
+QString MnemonicText(const std::string& cp932);
+
+// Creates the widget of a window class (controls and plain windows).
+QWidget* CreateClassWidget(Window* w, QWidget* parent);
+// The control's class procedure.
+LRESULT ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Sends a control notification (WM_COMMAND) to the control's parent.
+void NotifyCommand(Window* w, WORD code);
+// Sends WM_NOTIFY to the control's parent.
+LRESULT NotifyParent(Window* w, NMHDR* header);
+void InstallEventBridge(Window* w, QWidget* widget);
+// Groups of auto radio buttons follow WS_GROUP in creation order.
+void CheckRadioInGroup(Window* w);
+
+// Icons and cursors (HICON and HCURSOR).
+HICON IconFromImage(const QImage& image, POINT hotSpot, bool cursor);
+QImage IconImage(HICON icon);
+bool IconHotSpot(HICON icon, POINT* hotSpot);
+QFont FontOf(HFONT font);
+HFONT FontHandle(const QFont& font);
+
+// Tracked input state.
+void NoteKey(int vk, bool down);
+void NoteFocus(HWND hWnd);
+int VirtualKeyFromQt(int qtKey, unsigned modifiers, bool* extended);
+HWND CaptureWindow();
+void ApplyCursor(QWidget* widget);
+
+// Depth of our own loops (GetMessage and PeekMessage) and of dispatches.
+int LoopDepth();
+void WakeQueue();
+void KillWindowTimers(HWND hWnd);
+void RemoveWindowMessages(HWND hWnd);
+bool HaveApplication();
+
+// List views.
+QAbstractItemView* ListViewOf(HWND hWnd);
+
+} // namespace win
+} // namespace vel
