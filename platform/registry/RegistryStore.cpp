@@ -26,7 +26,7 @@ void Escape(const std::string& in, std::string& out)
 {
     static const char hex[] = "0123456789ABCDEF";
     for (unsigned char c : in) {
-        if (c <= 0x20 || c >= 0x7F || c == '%') {
+        if (c <= 0x20 || c >= 0x7F || c == '%' || c == '@') {
             out += '%';
             out += hex[c >> 4];
             out += hex[c & 15];
