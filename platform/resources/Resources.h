@@ -18,7 +18,9 @@ typedef const VelResourceEntry* HRSRC;
 // Integer resource names and types.
 #define MAKEINTRESOURCE(i) (reinterpret_cast<LPTSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
 #define IS_INTRESOURCE(p) ((reinterpret_cast<ULONG_PTR>(p) >> 16) == 0)
+#ifndef MAKELANGID
 #define MAKELANGID(p, s) ((static_cast<WORD>(s) << 10) | static_cast<WORD>(p))
+#endif
 #define PRIMARYLANGID(l) (static_cast<WORD>(l) & 0x3ff)
 #define SUBLANGID(l) (static_cast<WORD>(l) >> 10)
 
