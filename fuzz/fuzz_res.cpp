@@ -52,6 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 240: ParseDialogInit(p, n, init); break;
+        case 241: {
+            ToolBarTemplate bar;
+            ParseToolBarTemplate(p, n, bar);
+            break;
+        }
         default: break;
         }
     }

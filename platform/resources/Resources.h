@@ -184,6 +184,17 @@ bool DecodeIconImage(const void* data, size_t size, bool cursor, IconImage& imag
 bool LoadIconImage(HINSTANCE module, LPCTSTR groupName, int cx, int cy, IconImage& image);
 bool LoadCursorImage(HINSTANCE module, LPCTSTR groupName, IconImage& image);
 
+// Tool bars (RT_TOOLBAR): button size and the command ids of the buttons in
+// order, 0 for a separator. Both the framework's layout (version 1, WORD
+// fields) and the resource compiler's (DWORD fields) are read.
+struct ToolBarTemplate {
+    int width = 0;
+    int height = 0;
+    std::vector<UINT> items;
+};
+bool ParseToolBarTemplate(const void* data, size_t size, ToolBarTemplate& toolBar);
+bool LoadToolBarTemplate(HINSTANCE module, LPCTSTR name, ToolBarTemplate& toolBar);
+
 // Bitmaps: the packed DIB (header, colours, bits) of an RT_BITMAP.
 bool LoadBitmapBits(HINSTANCE module, LPCTSTR name, const BYTE*& packedDib, DWORD& size);
 
