@@ -19,6 +19,13 @@ endfunction()
 # Files next to the script (icons, cursors, bitmaps, headers) and DEPENDS
 # trigger a rebuild when they change.
 #   vel_add_resources(target file.rc [CAPACITY bytes] [DEPENDS files...])
+# Writing a script: keep it UTF-8 (only the script itself is converted, so
+# put Japanese texts in it, not in files it includes); include
+# "platform/resources/ResourceDefs.h" for the style and id constants (the
+# project root and the script's folder are on the include path); state the
+# language (LANGUAGE LANG_JAPANESE, SUBLANG_DEFAULT); separate every item of
+# DLGINIT and other raw data with commas. windres stores control class names
+# upper-cased; the reader gives the usual spelling back.
 function(vel_add_resources target rc)
   cmake_parse_arguments(ARG "" "CAPACITY" "DEPENDS" ${ARGN})
   if(NOT ARG_CAPACITY)

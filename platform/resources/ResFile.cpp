@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -40,6 +41,7 @@ struct Reader {
         n.isId = false;
         n.id = 0;
         n.text.clear();
+        if (first == 0) return false; // a name is a number or a text of at least one character
         WORD c = first;
         while (c != 0) {
             n.text.push_back(static_cast<char16_t>(c));
@@ -209,8 +211,27 @@ bool ResFile::Parse(const BYTE* bytes, size_t size, std::string* error)
     return true;
 }
 
+namespace {
+
+// The order of a program's resource directory: at every level names first
+// (ordered by their upper-cased text), then numbers in ascending order.
+bool DirectoryLess(const ResName& a, const ResName& b)
+{
+    if (a.isId != b.isId) return !a.isId;
+    return a.isId ? a.id < b.id : a.text < b.text;
+}
+
+} // namespace
+
 std::vector<BYTE> ResFile::Serialize() const
 {
+    std::vector<const ResFileEntry*> order;
+    for (const ResFileEntry& e : m_entries) order.push_back(&e);
+    std::stable_sort(order.begin(), order.end(), [](const ResFileEntry* a, const ResFileEntry* b) {
+        if (a->type != b->type) return DirectoryLess(a->type, b->type);
+        if (a->name != b->name) return DirectoryLess(a->name, b->name);
+        return a->language < b->language;
+    });
     std::vector<BYTE> out;
     // The leading empty entry that marks a 32-bit resource file.
     PutU32(out, 0);
@@ -220,7 +241,8 @@ std::vector<BYTE> ResFile::Serialize() const
     PutU16(out, 0xFFFF);
     PutU16(out, 0);
     for (int i = 0; i < 16; ++i) out.push_back(0);
-    for (const ResFileEntry& e : m_entries) {
+    for (const ResFileEntry* entry : order) {
+        const ResFileEntry& e = *entry;
         size_t start = out.size();
         PutU32(out, static_cast<DWORD>(e.data.size()));
         PutU32(out, 0); // header size, filled below

@@ -46,6 +46,9 @@ class ResFile {
 public:
     // false for bytes that are not a resource file; error says why.
     bool Parse(const BYTE* bytes, size_t size, std::string* error = nullptr);
+    // Entries in the order of a program's resource directory: by type, then
+    // name, then language, names before numbers at each level (so a group
+    // named "128" comes before the group numbered 128).
     std::vector<BYTE> Serialize() const;
 
     std::vector<ResFileEntry>& Entries() { return m_entries; }

@@ -21,4 +21,7 @@ struct VelResourceModule {
 
 namespace vel_res {
 void SetError(DWORD error);
+// The buffer GetFileVersionInfo fills from a raw version block: the block,
+// then room for the code-page-932 copies VerQueryValue makes of its texts.
+void MakeVersionBuffer(const BYTE* raw, size_t size, std::vector<BYTE>& block);
 }

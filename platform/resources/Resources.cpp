@@ -638,6 +638,37 @@ bool LoadCursorImage(HINSTANCE module, LPCTSTR groupName, IconImage& image)
 }
 
 // ---------------------------------------------------------------------------
+// Tool bars
+
+bool ParseToolBarTemplate(const void* data, size_t size, ToolBarTemplate& toolBar)
+{
+    toolBar = ToolBarTemplate();
+    const BYTE* p = static_cast<const BYTE*>(data);
+    if (!p || size < 8) return false;
+    // The resource compiler's layout: width, height, count, DWORD ids,
+    // filling the data exactly.
+    if (size >= 12 && (size - 12) % 4 == 0 && Rd32(p + 8) == (size - 12) / 4) {
+        toolBar.width = static_cast<int>(Rd32(p) & 0xFFFF);
+        toolBar.height = static_cast<int>(Rd32(p + 4) & 0xFFFF);
+        for (size_t i = 0; i < (size - 12) / 4; ++i) toolBar.items.push_back(Rd32(p + 12 + 4 * i));
+        return true;
+    }
+    // The framework's: version 1, width, height, count, WORD ids.
+    WORD count = Rd16(p + 6);
+    if (Rd16(p) != 1 || size - 8 < 2 * static_cast<size_t>(count)) return false;
+    toolBar.width = Rd16(p + 2);
+    toolBar.height = Rd16(p + 4);
+    for (WORD i = 0; i < count; ++i) toolBar.items.push_back(Rd16(p + 8 + 2 * i));
+    return true;
+}
+
+bool LoadToolBarTemplate(HINSTANCE module, LPCTSTR name, ToolBarTemplate& toolBar)
+{
+    HRSRC r = FindResource(module, name, RT_TOOLBAR);
+    return r && ParseToolBarTemplate(r->data, r->size, toolBar);
+}
+
+// ---------------------------------------------------------------------------
 // Bitmaps
 
 bool LoadBitmapBits(HINSTANCE module, LPCTSTR name, const BYTE*& packedDib, DWORD& size)

@@ -18,7 +18,9 @@ typedef const VelResourceEntry* HRSRC;
 // Integer resource names and types.
 #define MAKEINTRESOURCE(i) (reinterpret_cast<LPTSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
 #define IS_INTRESOURCE(p) ((reinterpret_cast<ULONG_PTR>(p) >> 16) == 0)
+#ifndef MAKELANGID
 #define MAKELANGID(p, s) ((static_cast<WORD>(s) << 10) | static_cast<WORD>(p))
+#endif
 #define PRIMARYLANGID(l) (static_cast<WORD>(l) & 0x3ff)
 #define SUBLANGID(l) (static_cast<WORD>(l) >> 10)
 
@@ -181,6 +183,17 @@ bool DecodeIconImage(const void* data, size_t size, bool cursor, IconImage& imag
 // The best image of a group for cx x cy (0 x 0: the group's largest).
 bool LoadIconImage(HINSTANCE module, LPCTSTR groupName, int cx, int cy, IconImage& image);
 bool LoadCursorImage(HINSTANCE module, LPCTSTR groupName, IconImage& image);
+
+// Tool bars (RT_TOOLBAR): button size and the command ids of the buttons in
+// order, 0 for a separator. Both the framework's layout (version 1, WORD
+// fields) and the resource compiler's (DWORD fields) are read.
+struct ToolBarTemplate {
+    int width = 0;
+    int height = 0;
+    std::vector<UINT> items;
+};
+bool ParseToolBarTemplate(const void* data, size_t size, ToolBarTemplate& toolBar);
+bool LoadToolBarTemplate(HINSTANCE module, LPCTSTR name, ToolBarTemplate& toolBar);
 
 // Bitmaps: the packed DIB (header, colours, bits) of an RT_BITMAP.
 bool LoadBitmapBits(HINSTANCE module, LPCTSTR name, const BYTE*& packedDib, DWORD& size);

@@ -125,7 +125,9 @@ DWORD GetFileVersionInfoSize(LPCTSTR path, LPDWORD handle)
         return 0;
     }
     // The block, then room for the code-page-932 copies of its texts.
-    return static_cast<DWORD>(Align4(raw.size()) * 2 + 8);
+    std::vector<BYTE> block;
+    vel_res::MakeVersionBuffer(raw.data(), raw.size(), block);
+    return static_cast<DWORD>(block.size());
 }
 
 BOOL GetFileVersionInfo(LPCTSTR path, DWORD handle, DWORD size, LPVOID data)
@@ -140,22 +142,28 @@ BOOL GetFileVersionInfo(LPCTSTR path, DWORD handle, DWORD size, LPVOID data)
         vel_res::SetError(error);
         return FALSE;
     }
-    size_t need = Align4(raw.size()) * 2 + 8;
-    if (size < need) {
+    std::vector<BYTE> block;
+    vel_res::MakeVersionBuffer(raw.data(), raw.size(), block);
+    if (size < block.size()) {
         vel_res::SetError(122); // ERROR_INSUFFICIENT_BUFFER
         return FALSE;
     }
-    BYTE* out = static_cast<BYTE*>(data);
-    std::memset(out, 0, need);
-    std::memcpy(out, raw.data(), raw.size());
-    // The block's own length word bounds every later query.
-    WORD length = Rd16(raw.data());
-    if (length > raw.size()) {
-        out[0] = static_cast<BYTE>(raw.size());
-        out[1] = static_cast<BYTE>(raw.size() >> 8);
-    }
+    std::memcpy(data, block.data(), block.size());
     return TRUE;
 }
+
+namespace vel_res {
+void MakeVersionBuffer(const BYTE* raw, size_t size, std::vector<BYTE>& block)
+{
+    block.assign(Align4(size) * 2 + 8, 0);
+    if (size) std::memcpy(block.data(), raw, size);
+    // The block's own length word bounds every later query.
+    if (size >= 2 && Rd16(raw) > size) {
+        block[0] = static_cast<BYTE>(size);
+        block[1] = static_cast<BYTE>(size >> 8);
+    }
+}
+} // namespace vel_res
 
 BOOL VerQueryValue(LPCVOID block, LPCTSTR subBlock, LPVOID* buffer, UINT* length)
 {

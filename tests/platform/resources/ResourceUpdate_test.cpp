@@ -110,6 +110,12 @@ TEST_F(ResourceUpdate, StringAndIconGroupWrittenAndReadBack)
     ASSERT_TRUE(LoadIconGroup(copy, "128", named));
     ASSERT_TRUE(LoadIconGroup(copy, MAKEINTRESOURCE(IDI_TEST), numbered));
     EXPECT_EQ(named.entries.size(), 1u);
+    // Named entries come first: the new group is the file's first icon group.
+    const VelResourceEntry* firstGroup = nullptr;
+    for (const VelResourceEntry& e : *GetResourceEntries(copy))
+        if (e.typeName.empty() && e.typeId == 14 && !firstGroup) firstGroup = &e;
+    ASSERT_NE(firstGroup, nullptr);
+    EXPECT_EQ(firstGroup->nameName, "128");
     EXPECT_EQ(numbered.entries.size(), 2u);
     // The named group finds its own (neutral) RT_ICON 1, not the program's.
     IconImage fromNamed, fromNumbered;

@@ -266,6 +266,21 @@ TEST(Accelerators, TableWithModifiers)
     EXPECT_FALSE(ParseAcceleratorTable(r->data, r->size - 8, table));
 }
 
+TEST(ToolBars, BothLayouts)
+{
+    ToolBarTemplate bar;
+    ASSERT_TRUE(LoadToolBarTemplate(nullptr, MAKEINTRESOURCE(IDR_TEST_MENU), bar));
+    EXPECT_EQ(bar.width, 20);
+    EXPECT_EQ(bar.height, 15);
+    EXPECT_EQ(bar.items, (std::vector<UINT>{ID_TEST_OPEN, 0, ID_TEST_PLAY}));
+    // The framework's own layout: version 1 and WORD fields.
+    const BYTE framework[] = {1, 0, 16, 0, 15, 0, 2, 0, 0x00, 0xE1, 0, 0};
+    ASSERT_TRUE(ParseToolBarTemplate(framework, sizeof framework, bar));
+    EXPECT_EQ(bar.width, 16);
+    EXPECT_EQ(bar.items, (std::vector<UINT>{0xE100, 0}));
+    EXPECT_FALSE(ParseToolBarTemplate(framework, 10, bar));
+}
+
 TEST(Icons, GroupAndImages)
 {
     IconGroup group;
