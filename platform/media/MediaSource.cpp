@@ -527,6 +527,17 @@ void DecodeAudioFile(const std::string& path, const CPcmTrack::Sink& sink, const
     int64_t start = f->start_time == AV_NOPTS_VALUE ? 0 : f->start_time;
     int64_t skip = 0;  // output frames to drop before the container start
 
+    // The whole track is kept as PCM: a very long one is cut at half an hour
+    // (about 320 MB) rather than exhausting memory.
+    constexpr int64_t kMaxFrames = static_cast<int64_t>(kOutputRate) * 60 * 30;
+    int64_t produced = 0;
+    auto limited = [&](const int16_t* p, size_t n) {
+        if (produced >= kMaxFrames)
+            return;
+        n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), kMaxFrames - produced));
+        produced += static_cast<int64_t>(n);
+        sink(p, n);
+    };
     auto emit = [&](const uint8_t** data, int samples) {
         int cap = swr_get_out_samples(swr, samples);
         if (cap <= 0)
@@ -544,7 +555,7 @@ void DecodeAudioFile(const std::string& path, const CPcmTrack::Sink& sink, const
             got -= static_cast<int>(drop);
         }
         if (got > 0)
-            sink(p, static_cast<size_t>(got));
+            limited(p, static_cast<size_t>(got));
     };
     auto receive = [&]() {
         while (avcodec_receive_frame(dec.get(), frame.get()) == 0) {
@@ -556,7 +567,7 @@ void DecodeAudioFile(const std::string& path, const CPcmTrack::Sink& sink, const
                                      av_rescale_q(start, AV_TIME_BASE_Q, AVRational{1, kOutputRate});
                     if (offset > 0 && offset < kOutputRate * 10) {
                         std::vector<int16_t> silence(static_cast<size_t>(offset) * kOutputChannels, 0);
-                        sink(silence.data(), static_cast<size_t>(offset));
+                        limited(silence.data(), static_cast<size_t>(offset));
                     } else if (offset < 0) {
                         skip = -offset;
                     }
@@ -566,7 +577,7 @@ void DecodeAudioFile(const std::string& path, const CPcmTrack::Sink& sink, const
             av_frame_unref(frame.get());
         }
     };
-    while (!cancel.load() && av_read_frame(f, pkt.get()) >= 0) {
+    while (!cancel.load() && produced < kMaxFrames && av_read_frame(f, pkt.get()) >= 0) {
         if (pkt->stream_index == ai && avcodec_send_packet(dec.get(), pkt.get()) >= 0)
             receive();
         av_packet_unref(pkt.get());
