@@ -516,3 +516,30 @@ TEST(MultiMediaStream, RecognisesTheContentWhateverTheName)
         s->Release();
     }
 }
+
+TEST(MultiMediaStream, DamagedMoviesDecodeWhatTheyCan)
+{
+    std::string dir = MakeTempFolder();
+    std::ifstream in(MediaFixture("movie.avi"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string truncated = bytes.substr(0, bytes.size() / 2);
+    std::string scribbled = bytes;
+    for (size_t i = bytes.size() / 3; i < bytes.size() / 3 + 4000 && i < bytes.size(); i += 7)
+        scribbled[i] = static_cast<char>(scribbled[i] ^ 0x5A);
+    int n = 0;
+    for (const std::string* damaged : {&truncated, &scribbled}) {
+        std::string path = dir + "damaged" + std::to_string(n++) + ".avi";
+        std::ofstream(path, std::ios::binary) << *damaged;
+        OpenMovie m(path);
+        if (FAILED(m.hr))
+            continue;  // refusing it is fine too
+        Pixels px(160, 120, MEDIA_PIXEL_XRGB32);
+        IDirectDrawStreamSample* sample = nullptr;
+        ASSERT_EQ(m.video->CreateSampleOnBuffer(&px.buf, nullptr, 0, &sample), S_OK);
+        for (int ms : {0, 100, 390, 20, 250, 1000}) {
+            HRESULT hr = DecodeAt(m.stream, sample, ms * kMs);
+            EXPECT_TRUE(hr == S_OK || hr == MS_S_ENDOFSTREAM) << std::hex << hr;
+        }
+        sample->Release();
+    }
+}
