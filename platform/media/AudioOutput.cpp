@@ -35,10 +35,14 @@ static void SDLCALL MixCallback(void* userdata, Uint8* stream, int len)
 
 void CAudioOutput::Mix(int16_t* out, size_t count)
 {
-    std::vector<int32_t> acc(count * kOutputChannels, 0);
-    std::vector<int16_t> buf(count * kOutputChannels);
+    std::lock_guard<std::mutex> guard(m_voicesLock);
+    // The buffers grow once to the device's period and are reused.
+    std::vector<int32_t>& acc = m_mixAcc;
+    std::vector<int16_t>& buf = m_mixBuf;
+    acc.assign(count * kOutputChannels, 0);
+    if (buf.size() < count * kOutputChannels)
+        buf.resize(count * kOutputChannels);
     {
-        std::lock_guard<std::mutex> guard(m_voicesLock);
         for (const auto& voice : m_voices) {
             if (!voice->m_playing.load())
                 continue;

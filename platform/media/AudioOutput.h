@@ -55,6 +55,8 @@ private:
     std::mutex m_lock;        // device and voice list changes
     std::mutex m_voicesLock;  // taken by the mixer
     std::vector<std::shared_ptr<CAudioVoice>> m_voices;
+    std::vector<int32_t> m_mixAcc;  // used by the mixer only
+    std::vector<int16_t> m_mixBuf;
     uint32_t m_device = 0;
     bool m_subsystem = false;
     HRESULT m_failure = S_OK;

@@ -1,6 +1,7 @@
 #include "platform/media/MediaSource.h"
 
 #include "platform/media/MidiRenderer.h"
+#include "platform/media/YuvConvert.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -12,12 +13,16 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace velmedia {
-
 namespace {
 
 constexpr AVRational kStreamTimeBase = {1, 10000000};
@@ -70,7 +75,10 @@ HRESULT OpenDecoder(AVStream* st, int threads, CodecPtr& out)
     CodecPtr ctx(avcodec_alloc_context3(codec));
     if (!ctx || avcodec_parameters_to_context(ctx.get(), st->codecpar) < 0)
         return E_OUTOFMEMORY;
+    // Slice threads only: frame threads would delay the first frame after
+    // every seek.
     ctx->thread_count = threads;
+    ctx->thread_type = FF_THREAD_SLICE;
     if (avcodec_open2(ctx.get(), codec, nullptr) < 0)
         return VFW_E_CANNOT_RENDER;
     out = std::move(ctx);
@@ -118,9 +126,11 @@ struct CMediaSource::Impl {
     FramePtr pending;  // decoded ahead, not yet due
     bool haveCurrent = false, havePending = false;
     bool eof = false;
+    bool endReached = false;  // no frame after 'pending'
     int64_t lastPts = AV_NOPTS_VALUE;  // of the frame decoded last, stream units
     PacketPtr packet;
     SwsContext* sws = nullptr;
+    int swsKey[6] = {};
 
     // audio
     bool hasAudio = false;
@@ -129,6 +139,7 @@ struct CMediaSource::Impl {
 
     ~Impl()
     {
+        StopAhead();
         track.reset();
         sws_freeContext(sws);
     }
@@ -200,8 +211,109 @@ struct CMediaSource::Impl {
         }
     }
 
+    // The frame after the one just taken is decoded on a thread of its own
+    // while the caller converts and draws, so that stepping through a movie
+    // costs about one decode a frame.
+    std::thread ahead;
+    std::mutex aheadLock;
+    std::condition_variable aheadWake;
+    enum { kIdle, kWanted, kDone };
+    std::atomic<int> aheadState{kIdle};
+    std::atomic<bool> aheadQuit{false};
+    bool aheadOk = false;
+    FramePtr aheadFrame;
+
+    // Both sides spin a moment before they sleep: a frame takes about a
+    // millisecond, and a wake-up on a busy machine takes a good part of that.
+    template <class Ready>
+    static void SpinFor(Ready ready)
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(1500);
+        while (!ready() && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+    }
+
+    void AheadLoop()
+    {
+        for (;;) {
+            SpinFor([this] { return aheadQuit.load() || aheadState.load() == kWanted; });
+            std::unique_lock<std::mutex> lock(aheadLock);
+            aheadWake.wait(lock, [this] { return aheadQuit.load() || aheadState.load() == kWanted; });
+            if (aheadQuit.load())
+                return;
+            lock.unlock();
+            bool ok = DecodeNext(aheadFrame.get());
+            lock.lock();
+            aheadOk = ok;
+            aheadState = kDone;
+            aheadWake.notify_all();
+        }
+    }
+
+    void StartAhead()
+    {
+        if (eof)
+            return;
+        if (!ahead.joinable()) {
+            aheadFrame.reset(av_frame_alloc());
+            if (!aheadFrame)
+                return;
+            ahead = std::thread([this] { AheadLoop(); });
+        }
+        std::lock_guard<std::mutex> guard(aheadLock);
+        aheadState = kWanted;
+        aheadWake.notify_all();
+    }
+
+    // Waits for the decode ahead; true when it delivered a frame.
+    bool WaitAhead()
+    {
+        if (aheadState.load() == kIdle)
+            return false;
+        SpinFor([this] { return aheadState.load() == kDone; });
+        std::unique_lock<std::mutex> lock(aheadLock);
+        aheadWake.wait(lock, [this] { return aheadState.load() == kDone; });
+        aheadState = kIdle;
+        return aheadOk;
+    }
+
+    // The next frame in decoding order, into 'into'.
+    bool Fetch(FramePtr& into)
+    {
+        bool ok;
+        if (aheadState.load() != kIdle) {
+            ok = WaitAhead();
+            if (ok) {
+                av_frame_unref(into.get());
+                std::swap(into, aheadFrame);
+            }
+        } else {
+            ok = !eof && DecodeNext(into.get());
+        }
+        if (ok)
+            StartAhead();
+        else
+            endReached = true;
+        return ok;
+    }
+
+    void StopAhead()
+    {
+        if (!ahead.joinable())
+            return;
+        WaitAhead();
+        {
+            std::lock_guard<std::mutex> guard(aheadLock);
+            aheadQuit = true;
+            aheadWake.notify_all();
+        }
+        ahead.join();
+    }
+
     void SeekTo(STREAM_TIME t)
     {
+        WaitAhead();  // the decoder is ours again; that frame is dropped
+        endReached = false;
         AVStream* st = fmt->streams[videoIndex];
         int64_t ts = av_rescale_q(std::max<STREAM_TIME>(t, 0), kStreamTimeBase, st->time_base);
         if (startTime != AV_NOPTS_VALUE)
@@ -228,7 +340,7 @@ struct CMediaSource::Impl {
             STREAM_TIME back = 0;
             for (int attempt = 0; attempt < 4; ++attempt) {
                 SeekTo(attempt == 3 ? 0 : t - back);
-                if (!DecodeNext(current.get()))
+                if (!Fetch(current))
                     break;
                 haveCurrent = true;
                 if (FrameTime(current.get()) <= t || attempt == 3 || t - back <= 0)
@@ -240,7 +352,7 @@ struct CMediaSource::Impl {
         }
         for (;;) {
             if (!havePending) {
-                if (eof || !DecodeNext(pending.get()))
+                if (!Fetch(pending))
                     return true;
                 havePending = true;
             }
@@ -258,14 +370,27 @@ struct CMediaSource::Impl {
             return S_OK;
         AVFrame* f = current.get();
         AVPixelFormat out = TargetFormat(dst.format);
-        sws = sws_getCachedContext(sws, f->width, f->height, static_cast<AVPixelFormat>(f->format), w, h, out,
-                                   SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!sws)
-            return E_FAIL;
         int bpp = dst.format == MEDIA_PIXEL_XRGB32 ? 4 : dst.format == MEDIA_PIXEL_RGB24 ? 3 : 2;
-        uint8_t* planes[4] = {static_cast<uint8_t*>(dst.bits) + static_cast<ptrdiff_t>(rc.top) * dst.pitch +
-                                  static_cast<ptrdiff_t>(rc.left) * bpp,
-                              nullptr, nullptr, nullptr};
+        uint8_t* origin = static_cast<uint8_t*>(dst.bits) + static_cast<ptrdiff_t>(rc.top) * dst.pitch +
+                          static_cast<ptrdiff_t>(rc.left) * bpp;
+        // The common case, 4:2:0 video unscaled into 32 bits, has a converter
+        // of its own.
+        if (f->format == AV_PIX_FMT_YUV420P && dst.format == MEDIA_PIXEL_XRGB32 && w == f->width && h == f->height) {
+            YuvPlanes planes = {f->data[0], f->data[1], f->data[2], f->linesize[0], f->linesize[1], f->linesize[2]};
+            Yuv420ToXrgb32(planes, w, h, origin, dst.pitch);
+            return S_OK;
+        }
+        // The scaler is made again only when a size or format changes.
+        int key[6] = {f->width, f->height, f->format, w, h, out};
+        if (!sws || std::memcmp(key, swsKey, sizeof(key)) != 0) {
+            sws_freeContext(sws);
+            sws = sws_getContext(f->width, f->height, static_cast<AVPixelFormat>(f->format), w, h, out, SWS_BILINEAR,
+                                 nullptr, nullptr, nullptr);
+            if (!sws)
+                return E_FAIL;
+            std::memcpy(swsKey, key, sizeof(key));
+        }
+        uint8_t* planes[4] = {origin, nullptr, nullptr, nullptr};
         int strides[4] = {dst.pitch, 0, 0, 0};
         sws_scale(sws, f->data, f->linesize, 0, f->height, planes, strides);
         return S_OK;
@@ -309,7 +434,7 @@ HRESULT CMediaSource::Open(const std::string& path, std::unique_ptr<CMediaSource
 
     int vi = av_find_best_stream(f, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (vi >= 0 && !(f->streams[vi]->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-        if (SUCCEEDED(OpenDecoder(f->streams[vi], 0, s.video))) {
+        if (SUCCEEDED(OpenDecoder(f->streams[vi], 1, s.video))) {
             s.videoIndex = vi;
             s.width = s.video->width;
             s.height = s.video->height;
@@ -402,6 +527,17 @@ void DecodeAudioFile(const std::string& path, const CPcmTrack::Sink& sink, const
     int64_t start = f->start_time == AV_NOPTS_VALUE ? 0 : f->start_time;
     int64_t skip = 0;  // output frames to drop before the container start
 
+    // The whole track is kept as PCM: a very long one is cut at half an hour
+    // (about 320 MB) rather than exhausting memory.
+    constexpr int64_t kMaxFrames = static_cast<int64_t>(kOutputRate) * 60 * 30;
+    int64_t produced = 0;
+    auto limited = [&](const int16_t* p, size_t n) {
+        if (produced >= kMaxFrames)
+            return;
+        n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), kMaxFrames - produced));
+        produced += static_cast<int64_t>(n);
+        sink(p, n);
+    };
     auto emit = [&](const uint8_t** data, int samples) {
         int cap = swr_get_out_samples(swr, samples);
         if (cap <= 0)
@@ -419,7 +555,7 @@ void DecodeAudioFile(const std::string& path, const CPcmTrack::Sink& sink, const
             got -= static_cast<int>(drop);
         }
         if (got > 0)
-            sink(p, static_cast<size_t>(got));
+            limited(p, static_cast<size_t>(got));
     };
     auto receive = [&]() {
         while (avcodec_receive_frame(dec.get(), frame.get()) == 0) {
@@ -431,7 +567,7 @@ void DecodeAudioFile(const std::string& path, const CPcmTrack::Sink& sink, const
                                      av_rescale_q(start, AV_TIME_BASE_Q, AVRational{1, kOutputRate});
                     if (offset > 0 && offset < kOutputRate * 10) {
                         std::vector<int16_t> silence(static_cast<size_t>(offset) * kOutputChannels, 0);
-                        sink(silence.data(), static_cast<size_t>(offset));
+                        limited(silence.data(), static_cast<size_t>(offset));
                     } else if (offset < 0) {
                         skip = -offset;
                     }
@@ -441,7 +577,7 @@ void DecodeAudioFile(const std::string& path, const CPcmTrack::Sink& sink, const
             av_frame_unref(frame.get());
         }
     };
-    while (!cancel.load() && av_read_frame(f, pkt.get()) >= 0) {
+    while (!cancel.load() && produced < kMaxFrames && av_read_frame(f, pkt.get()) >= 0) {
         if (pkt->stream_index == ai && avcodec_send_packet(dec.get(), pkt.get()) >= 0)
             receive();
         av_packet_unref(pkt.get());
@@ -487,7 +623,7 @@ HRESULT CMediaSource::DecodeVideo(STREAM_TIME t, const MEDIA_FRAME_BUFFER& dst, 
     if (end)
         *end = fe;
     // Past the last frame: the stream has ended.
-    if (m->eof && !m->havePending && t >= fe)
+    if (m->endReached && !m->havePending && t >= fe)
         return MS_S_ENDOFSTREAM;
     return S_OK;
 }

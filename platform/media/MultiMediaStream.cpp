@@ -33,8 +33,14 @@ private:
 
 class CMultiMediaStream;
 
+// A target that a sample owns.
+class COwnedTarget : public IMediaFrameTarget {
+public:
+    ~COwnedTarget() override = default;
+};
+
 // A target over a fixed block of memory.
-class CBufferTarget final : public IMediaFrameTarget {
+class CBufferTarget final : public COwnedTarget {
 public:
     explicit CBufferTarget(const MEDIA_FRAME_BUFFER& b) : m_buffer(b) {}
     HRESULT LockFrame(MEDIA_FRAME_BUFFER* p) override
@@ -46,6 +52,39 @@ public:
 
 private:
     MEDIA_FRAME_BUFFER m_buffer;
+};
+
+// A target over a DirectDraw surface's locked memory.
+class CSurfaceTarget final : public COwnedTarget {
+public:
+    explicit CSurfaceTarget(IDirectDrawSurface* s) : m_surface(s) { m_surface->AddRef(); }
+    ~CSurfaceTarget() override { m_surface->Release(); }
+    HRESULT LockFrame(MEDIA_FRAME_BUFFER* p) override
+    {
+        DDSURFACEDESC d = {};
+        d.dwSize = sizeof(d);
+        HRESULT hr = m_surface->Lock(nullptr, &d, DDLOCK_WAIT, nullptr);
+        if (FAILED(hr))
+            return hr;
+        const DDPIXELFORMAT& pf = d.ddpfPixelFormat;
+        MEDIA_PIXEL_FORMAT f;
+        if (pf.dwRGBBitCount == 32 && pf.dwRBitMask == 0xFF0000 && pf.dwBBitMask == 0xFF)
+            f = MEDIA_PIXEL_XRGB32;
+        else if (pf.dwRGBBitCount == 24 && pf.dwRBitMask == 0xFF0000 && pf.dwBBitMask == 0xFF)
+            f = MEDIA_PIXEL_RGB24;
+        else if (pf.dwRGBBitCount == 16 && pf.dwRBitMask == 0xF800 && pf.dwGBitMask == 0x07E0)
+            f = MEDIA_PIXEL_RGB565;
+        else {
+            m_surface->Unlock(nullptr);
+            return DDERR_INVALIDPIXELFORMAT;
+        }
+        *p = {d.lpSurface, static_cast<LONG>(d.dwWidth), static_cast<LONG>(d.dwHeight), d.lPitch, f};
+        return S_OK;
+    }
+    void UnlockFrame() override { m_surface->Unlock(nullptr); }
+
+private:
+    IDirectDrawSurface* m_surface;
 };
 
 bool ValidBuffer(const MEDIA_FRAME_BUFFER& b)
@@ -84,7 +123,7 @@ class CVideoMediaStream;
 class CStreamSample final : public CRefCounted<IDirectDrawStreamSample> {
 public:
     CStreamSample(IDirectDrawMediaStream* stream, std::shared_ptr<CMediaSession> session, IMediaFrameTarget* target,
-                  std::unique_ptr<CBufferTarget> own, const RECT& rc)
+                  std::unique_ptr<COwnedTarget> own, const RECT& rc)
         : m_stream(stream), m_session(std::move(session)), m_target(target), m_own(std::move(own)), m_rect(rc)
     {
         m_stream->AddRef();
@@ -164,7 +203,7 @@ private:
     IDirectDrawMediaStream* m_stream;
     std::shared_ptr<CMediaSession> m_session;
     IMediaFrameTarget* m_target;
-    std::unique_ptr<CBufferTarget> m_own;
+    std::unique_ptr<COwnedTarget> m_own;
     RECT m_rect;
     STREAM_TIME m_start = 0, m_end = 0;
 };
@@ -201,6 +240,50 @@ public:
         return S_OK;
     }
 
+    HRESULT GetFormat(DDSURFACEDESC* pCurrent, void** ppPalette, DDSURFACEDESC* pDesired, DWORD* pdwFlags) override
+    {
+        MEDIA_VIDEO_FORMAT f;
+        HRESULT hr = GetFormat(&f);
+        if (FAILED(hr))
+            return hr;
+        for (DDSURFACEDESC* d : {pCurrent, pDesired}) {
+            if (!d)
+                continue;
+            *d = DDSURFACEDESC{};
+            d->dwSize = sizeof(DDSURFACEDESC);
+            d->dwFlags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+            d->dwWidth = f.dwWidth;
+            d->dwHeight = f.dwHeight;
+            d->ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
+            d->ddpfPixelFormat.dwFlags = DDPF_RGB;
+            d->ddpfPixelFormat.dwRGBBitCount = f.dwRGBBitCount;
+            d->ddpfPixelFormat.dwRBitMask = 0xFF0000;
+            d->ddpfPixelFormat.dwGBitMask = 0x00FF00;
+            d->ddpfPixelFormat.dwBBitMask = 0x0000FF;
+        }
+        if (ppPalette)
+            *ppPalette = nullptr;
+        if (pdwFlags)
+            *pdwFlags = 0;
+        return S_OK;
+    }
+
+    HRESULT CreateSample(IDirectDrawSurface* pSurface, const RECT* pRect, DWORD, IDirectDrawStreamSample** pp) override
+    {
+        if (!pp || !pSurface)
+            return E_POINTER;
+        *pp = nullptr;
+        auto own = std::make_unique<CSurfaceTarget>(pSurface);
+        IMediaFrameTarget* t = own.get();
+        // The surface must be one the stream can draw into.
+        MEDIA_FRAME_BUFFER probe;
+        HRESULT hr = t->LockFrame(&probe);
+        if (FAILED(hr))
+            return hr;
+        t->UnlockFrame();
+        return Make(t, std::move(own), pRect, pp);
+    }
+
     HRESULT CreateSample(IMediaFrameTarget* pTarget, const RECT* pRect, DWORD, IDirectDrawStreamSample** pp) override
     {
         if (!pp || !pTarget)
@@ -223,7 +306,7 @@ public:
     }
 
 private:
-    HRESULT Make(IMediaFrameTarget* target, std::unique_ptr<CBufferTarget> own, const RECT* pRect,
+    HRESULT Make(IMediaFrameTarget* target, std::unique_ptr<COwnedTarget> own, const RECT* pRect,
                  IDirectDrawStreamSample** pp)
     {
         RECT rc;

@@ -4,6 +4,7 @@
 // the graph's position and audio (volume and balance) interfaces.
 #pragma once
 
+#include "platform/display/DirectDraw.h"
 #include "platform/media/MediaTypes.h"
 
 struct IMediaStream;
@@ -75,6 +76,16 @@ struct IAudioMediaStream : IMediaStream {
 
 struct IDirectDrawMediaStream : IMediaStream {
     virtual HRESULT GetFormat(MEDIA_VIDEO_FORMAT* pCurrent) = 0;
+    // The native format as a surface description: width, height and 32-bit
+    // RGB. There are no palettes: *ppDirectDrawPalette becomes NULL; the
+    // desired format equals the current one.
+    virtual HRESULT GetFormat(DDSURFACEDESC* pDDSDCurrent, void** ppDirectDrawPalette, DDSURFACEDESC* pDDSDDesired,
+                              DWORD* pdwFlags) = 0;
+    // A sample that decodes into a rectangle of a surface (16-bit 565, 24 or
+    // 32-bit RGB), locking the surface around each update. The sample holds a
+    // reference on the surface.
+    virtual HRESULT CreateSample(IDirectDrawSurface* pSurface, const RECT* pRect, DWORD dwFlags,
+                                 IDirectDrawStreamSample** ppSample) = 0;
     // A sample that decodes into the rectangle (left, top, right, bottom) of
     // the target; NULL means the whole target. The target must outlive the
     // sample.

@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -429,4 +431,115 @@ TEST(MultiMediaStream, ComShapeAndArguments)
     s->Release();
     EXPECT_EQ(ms->GetMultiMediaStream(&parent), E_FAIL);
     ms->Release();
+}
+
+TEST(MultiMediaStream, DecodesIntoADirectDrawSurface)
+{
+    OpenMovie m(MediaFixture("movie.avi"));
+    ASSERT_EQ(m.hr, S_OK);
+    DDSURFACEDESC fmt{};
+    void* palette = &fmt;
+    ASSERT_EQ(m.video->GetFormat(&fmt, &palette, nullptr, nullptr), S_OK);
+    EXPECT_EQ(fmt.dwWidth, 160u);
+    EXPECT_EQ(fmt.dwHeight, 120u);
+    EXPECT_EQ(fmt.ddpfPixelFormat.dwRGBBitCount, 32u);
+    EXPECT_EQ(palette, nullptr);
+
+    IDirectDraw* dd = nullptr;
+    ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
+    for (DWORD bits : {16u, 24u, 32u}) {
+        DDSURFACEDESC d{};
+        d.dwSize = sizeof(d);
+        d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+        d.dwWidth = fmt.dwWidth;
+        d.dwHeight = fmt.dwHeight;
+        d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+        d.ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
+        d.ddpfPixelFormat.dwFlags = DDPF_RGB;
+        d.ddpfPixelFormat.dwRGBBitCount = bits;
+        d.ddpfPixelFormat.dwRBitMask = bits == 16 ? 0xF800 : 0xFF0000;
+        d.ddpfPixelFormat.dwGBitMask = bits == 16 ? 0x07E0 : 0x00FF00;
+        d.ddpfPixelFormat.dwBBitMask = bits == 16 ? 0x001F : 0x0000FF;
+        IDirectDrawSurface* surface = nullptr;
+        ASSERT_EQ(dd->CreateSurface(&d, &surface, nullptr), DD_OK);
+        IDirectDrawStreamSample* sample = nullptr;
+        ASSERT_EQ(m.video->CreateSample(surface, nullptr, 0, &sample), S_OK);
+        EXPECT_EQ(DecodeAt(m.stream, sample, 220 * kMs), S_OK);
+
+        DDSURFACEDESC locked{};
+        locked.dwSize = sizeof(locked);
+        ASSERT_EQ(surface->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DD_OK);
+        MEDIA_PIXEL_FORMAT f = bits == 32 ? MEDIA_PIXEL_XRGB32 : bits == 24 ? MEDIA_PIXEL_RGB24 : MEDIA_PIXEL_RGB565;
+        Pixels view(160, 120, f);
+        for (int y = 0; y < 120; ++y)
+            std::memcpy(&view.data[static_cast<size_t>(y) * view.buf.pitch],
+                        static_cast<uint8_t*>(locked.lpSurface) + static_cast<ptrdiff_t>(y) * locked.lPitch,
+                        static_cast<size_t>(view.buf.pitch));
+        surface->Unlock(nullptr);
+        EXPECT_EQ(FrameShown(view, 28), 5) << bits;
+        sample->Release();
+        surface->Release();
+    }
+    dd->Release();
+}
+
+TEST(MultiMediaStream, RecognisesTheContentWhateverTheName)
+{
+    // Media are played from temporary copies named "....avi" (movies) or
+    // without any extension (sounds).
+    std::string dir = MakeTempFolder();
+    for (const char* movie : {"movie.mpg", "movie.mov", "movie.asf"}) {
+        std::string copy = dir + "avi" + movie + ".avi";
+        std::filesystem::copy_file(MediaFixture(movie), copy);
+        OpenMovie m(copy);
+        ASSERT_EQ(m.hr, S_OK) << movie;
+        Pixels px(160, 120, MEDIA_PIXEL_XRGB32);
+        IDirectDrawStreamSample* sample = nullptr;
+        ASSERT_EQ(m.video->CreateSampleOnBuffer(&px.buf, nullptr, 0, &sample), S_OK);
+        EXPECT_TRUE(SUCCEEDED(DecodeAt(m.stream, sample, 0))) << movie;
+        EXPECT_EQ(FrameShown(px, 24), 0) << movie;
+        sample->Release();
+    }
+    int n = 0;
+    for (const char* sound : {"stereo.mp3", "mono.aif", "stereo.wav", "tone.mid"}) {
+        std::string copy = dir + "wave" + std::to_string(n++);
+        std::filesystem::copy_file(MediaFixture(sound), copy);
+        IAMMultiMediaStream* s = nullptr;
+        CreateAMMultiMediaStream(&s);
+        s->Initialize(STREAMTYPE_READ, 0, nullptr);
+        s->AddMediaStream(nullptr, &MSPID_PrimaryAudio, 0, nullptr);
+        std::u16string w = Wide(copy);
+        EXPECT_EQ(s->OpenFile(w.c_str(), 0), S_OK) << sound;
+        STREAM_TIME d = 0;
+        EXPECT_EQ(s->GetDuration(&d), S_OK) << sound;
+        EXPECT_GE(d, 490 * kMs) << sound;
+        s->Release();
+    }
+}
+
+TEST(MultiMediaStream, DamagedMoviesDecodeWhatTheyCan)
+{
+    std::string dir = MakeTempFolder();
+    std::ifstream in(MediaFixture("movie.avi"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string truncated = bytes.substr(0, bytes.size() / 2);
+    std::string scribbled = bytes;
+    for (size_t i = bytes.size() / 3; i < bytes.size() / 3 + 4000 && i < bytes.size(); i += 7)
+        scribbled[i] = static_cast<char>(scribbled[i] ^ 0x5A);
+    int n = 0;
+    for (const std::string* damaged : {&truncated, &scribbled}) {
+        std::string path = dir + "damaged" + std::to_string(n++) + ".avi";
+        std::ofstream(path, std::ios::binary) << *damaged;
+        OpenMovie m(path);
+        if (FAILED(m.hr))
+            continue;  // refusing it is fine too
+        Pixels px(160, 120, MEDIA_PIXEL_XRGB32);
+        IDirectDrawStreamSample* sample = nullptr;
+        ASSERT_EQ(m.video->CreateSampleOnBuffer(&px.buf, nullptr, 0, &sample), S_OK);
+        for (int ms : {0, 100, 390, 20, 250, 1000}) {
+            HRESULT hr = DecodeAt(m.stream, sample, ms * kMs);
+            EXPECT_TRUE(hr == S_OK || hr == MS_S_ENDOFSTREAM) << std::hex << hr;
+        }
+        sample->Release();
+    }
 }

@@ -222,6 +222,27 @@ TEST_F(SoundTest, VolumeAndBalanceScaleEachChannel)
     EXPECT_EQ(v, 0);
 }
 
+TEST_F(SoundTest, VolumeChangesWhilePlayingTakeEffect)
+{
+    WriteLevelWav(m_dir + "level.wav", 20000, 44100);
+    {
+        OpenSound s(m_dir + "level.wav");
+        ASSERT_EQ(s.hr, S_OK);
+        EXPECT_EQ(s.stream->SetState(STREAMSTATE_RUN), S_OK);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        EXPECT_EQ(s.audio->put_Volume(-2000), S_OK);
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        EXPECT_EQ(s.stream->SetState(STREAMSTATE_STOP), S_OK);
+    }
+    size_t full = 0, tenth = 0;
+    for (int16_t v : ReadOutput(m_out)) {
+        full += std::abs(v - 20000) <= 2;
+        tenth += std::abs(v - 2000) <= 2;
+    }
+    EXPECT_GT(full, 0u);
+    EXPECT_GT(tenth, 0u);
+}
+
 TEST_F(SoundTest, PlaysFromTheSoughtPositionAndStops)
 {
     {
