@@ -2,7 +2,7 @@
 
 #include "engine/media/CDrawSurface.h"
 #include "engine/media/CRetainedScene.h"
-#include "platform/display/QuitMessage.h"
+#include "platform/window/WinUser.h"
 
 #include <cstring>
 #include <new>

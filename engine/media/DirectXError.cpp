@@ -1,6 +1,6 @@
 #include "engine/media/CDisplayDevice.h"
 #include "platform/display/Direct3DRM.h"
-#include "platform/display/QuitMessage.h"
+#include "platform/window/WinUser.h"
 
 #include <cstdio>
 

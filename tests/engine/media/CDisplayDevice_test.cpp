@@ -1,5 +1,5 @@
 #include "engine/media/CRetainedScene.h"
-#include "platform/display/QuitMessage.h"
+#include "platform/window/WinUser.h"
 #include "support/DisplayFixture.h"
 
 #include <string>
@@ -110,13 +110,14 @@ TEST_F(DisplayDeviceTest, FullScreenWithAndWithoutBackBuffer)
 
 TEST_F(DisplayDeviceTest, SetUpFailuresAreLoggedAndQuit)
 {
-    const int quits = DDTestQuitCount();
+    vel::ResetQuitState();
     DDTestFail(DDTEST_COOPERATIVE_EXCLUSIVE, DDERR_HWNDALREADYSET);
     EXPECT_EQ(g_pDisplayDevice->SetFullScreen(640, 480, 32, nullptr, 1), DDERR_HWNDALREADYSET);
     EXPECT_EQ(g_pDisplayDevice->SetFullScreen(641, 480, 32, nullptr, 1), DDERR_INVALIDMODE);
     EXPECT_EQ(ReadLog(), "ＤｉｒｅｃｔＸエラー:DDERR_HWNDALREADYSET\n"
                          "ＤｉｒｅｃｔＸエラー:DDERR_INVALIDMODE\n");
-    EXPECT_EQ(DDTestQuitCount(), quits + 2);
+    EXPECT_TRUE(vel::IsQuitPosted());
+    vel::ResetQuitState();
 }
 
 TEST_F(DisplayDeviceTest, FailedPrimaryReturns67AndTheModeIsRestored)
@@ -196,14 +197,17 @@ TEST_F(DisplayDeviceTest, OffscreenSurfaces)
 
 TEST_F(DisplayDeviceTest, ErrorLogLines)
 {
-    const int quits = DDTestQuitCount();
+    vel::ResetQuitState();
     EXPECT_EQ(ReportDirectXError(DD_OK), DD_OK);
-    EXPECT_EQ(DDTestQuitCount(), quits);
+    EXPECT_FALSE(vel::IsQuitPosted());
     EXPECT_EQ(ReportDirectXError(1), 1);
+    EXPECT_TRUE(vel::IsQuitPosted());
+    vel::ResetQuitState();
     EXPECT_EQ(ReportDirectXError(D3DRMERR_BADALLOC), D3DRMERR_BADALLOC);
     EXPECT_EQ(ReportDirectXError(DDERR_WRONGMODE), DDERR_WRONGMODE);
     EXPECT_EQ(ReportDirectXError(DDERR_INVALIDPARAMS), DDERR_INVALIDPARAMS);
-    EXPECT_EQ(DDTestQuitCount(), quits + 4);
+    EXPECT_TRUE(vel::IsQuitPosted());
+    vel::ResetQuitState();
     EXPECT_EQ(ReadLog(), "ＤｉｒｅｃｔＸエラー:DD_OK = ＯＫ！\n"
                          "ＤｉｒｅｃｔＸエラー:$0001  未定義のエラーです！\n"
                          "ＤｉｒｅｃｔＸエラー:D3DRMERR_BADALLOC\t\n"
