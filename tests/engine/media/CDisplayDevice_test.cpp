@@ -70,6 +70,11 @@ TEST_F(DisplayDeviceTest, FailedSetUpLeavesAnEmptyDevice)
     RecreateDevice();
     EXPECT_NE(g_pDisplayDevice->m_pDirectDraw, nullptr);
     EXPECT_EQ(g_pDisplayDevice->m_ModeCount, 0);
+    // Full screen on a device without DirectDraw reports instead of crashing.
+    DDTestFail(DDTEST_CREATE, DDERR_NODIRECTDRAWHW);
+    RecreateDevice();
+    EXPECT_EQ(g_pDisplayDevice->SetFullScreen(640, 480, 32, nullptr, 1), DDERR_NOTINITIALIZED);
+    EXPECT_EQ(ReadLog(), "ＤｉｒｅｃｔＸエラー:DDERR_NOTINITIALIZED\n");
 }
 
 TEST_F(DisplayDeviceTest, RetainedSceneChoosesTheMonoDevice)

@@ -83,6 +83,31 @@ TEST_F(DrawSurfaceTest, LoadsPictureFiles)
     }
 }
 
+TEST_F(DrawSurfaceTest, LoadsGifAndJpegFiles)
+{
+    // 1 x 1, one red pixel.
+    const std::vector<BYTE> gif = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00,
+                                   0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00,
+                                   0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+    const std::string path = m_dir + "/red.gif";
+    ASSERT_TRUE(WriteFileBytes(path, gif));
+    CDrawSurface red(path.c_str(), 32);
+    ASSERT_EQ(red.m_Status, 0);
+    EXPECT_EQ(GetPixel(red, 0, 0) & 0xFFFFFF, 0xFF0000u);
+    // From memory too, through the temporary file.
+    CDrawSurface fromMemory(gif.data(), DWORD(gif.size()));
+    ASSERT_EQ(fromMemory.m_Status, 0);
+    EXPECT_EQ(GetPixel(fromMemory, 0, 0) & 0xFFFFFF, 0xFF0000u);
+
+    CDrawSurface jpeg(VEL_TEST_DATA_DIR "/display/blue8x8.jpg", 32);
+    ASSERT_EQ(jpeg.m_Status, 0);
+    EXPECT_EQ(jpeg.GetWidth(), 8u);
+    const DWORD v = GetPixel(jpeg, 4, 4);
+    EXPECT_NEAR(int((v >> 16) & 0xFF), 0x30, 6);
+    EXPECT_NEAR(int((v >> 8) & 0xFF), 0x60, 6);
+    EXPECT_NEAR(int(v & 0xFF), 0xC0, 6);
+}
+
 TEST_F(DrawSurfaceTest, LoadsBmpFiles)
 {
     // 2 x 1, 24 bits, bottom-up: blue then white.
