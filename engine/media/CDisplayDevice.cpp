@@ -26,8 +26,7 @@ CDisplayDevice::CDisplayDevice()
         m_pDirectDraw = nullptr;
         return;
     }
-    // The desktop window: the layer's display accepts none for the normal level.
-    if (FAILED(m_pDirectDraw->SetCooperativeLevel(nullptr, DDSCL_NORMAL)))
+    if (FAILED(m_pDirectDraw->SetCooperativeLevel(GetDesktopWindow(), DDSCL_NORMAL)))
         return;
     EnumModes();
     m_pRetainedScene = new (std::nothrow) CRetainedScene(this);

@@ -122,6 +122,7 @@ TEST_F(DisplayDeviceTest, SetUpFailuresAreLoggedAndQuit)
     EXPECT_EQ(ReadLog(), "ＤｉｒｅｃｔＸエラー:DDERR_HWNDALREADYSET\n"
                          "ＤｉｒｅｃｔＸエラー:DDERR_INVALIDMODE\n");
     EXPECT_TRUE(vel::IsQuitPosted());
+    EXPECT_EQ(vel::GetQuitCode(), 0);
     vel::ResetQuitState();
 }
 
