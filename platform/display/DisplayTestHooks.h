@@ -47,6 +47,9 @@ void DDTestSetDesktopDepth(DWORD bitsPerPixel);
 void DDTestSetScreenSize(int width, int height);
 // Number of frames the full-screen window was handed since the last reset.
 int DDTestPresentCount();
+// Whether a full-screen window is open and shown, with the size of the last
+// frame it was given and that frame's pixel at (x, y) as 0x00RRGGBB.
+bool DDTestFullScreenWindow(int* frameWidth, int* frameHeight, int x = 0, int y = 0, DWORD* rgb = nullptr);
 
 void DDTestReset();
 

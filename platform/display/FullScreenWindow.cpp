@@ -1,4 +1,5 @@
 #include "platform/display/FullScreenWindow.h"
+#include "platform/display/DisplayTestHooks.h"
 
 #include <QApplication>
 #include <QImage>
@@ -34,6 +35,29 @@ struct FullScreenWindow::Impl {
     FrameWidget widget;
 };
 
+namespace {
+FullScreenWindow* s_current = nullptr;
+}
+
+FullScreenWindow* FullScreenWindow::Current() { return s_current; }
+
+bool FullScreenWindow::Describe(int* frameWidth, int* frameHeight, int x, int y, DWORD* rgb) const
+{
+    const QImage& f = m_impl->widget.frame;
+    if (frameWidth)
+        *frameWidth = f.width();
+    if (frameHeight)
+        *frameHeight = f.height();
+    if (rgb)
+        *rgb = f.valid(x, y) ? DWORD(f.pixel(x, y) & 0xFFFFFF) : 0;
+    return m_impl->widget.isVisible() && m_impl->widget.isFullScreen();
+}
+
+bool DDTestFullScreenWindow(int* frameWidth, int* frameHeight, int x, int y, DWORD* rgb)
+{
+    return s_current && s_current->Describe(frameWidth, frameHeight, x, y, rgb);
+}
+
 FullScreenWindow* FullScreenWindow::Open(int width, int height)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -42,10 +66,16 @@ FullScreenWindow* FullScreenWindow::Open(int width, int height)
     w->m_impl = new Impl;
     w->m_impl->widget.resize(width, height);
     w->m_impl->widget.showFullScreen();
+    s_current = w;
     return w;
 }
 
-FullScreenWindow::~FullScreenWindow() { delete m_impl; }
+FullScreenWindow::~FullScreenWindow()
+{
+    if (s_current == this)
+        s_current = nullptr;
+    delete m_impl;
+}
 
 void FullScreenWindow::Show(const BYTE* bits, LONG pitch, int width, int height, int bitCount)
 {

@@ -12,6 +12,9 @@ public:
 
     // Copies the frame and schedules a repaint.
     void Show(const BYTE* bits, LONG pitch, int width, int height, int bitCount);
+    // For the test hook: shown, and the last frame's size and pixel.
+    bool Describe(int* frameWidth, int* frameHeight, int x, int y, DWORD* rgb) const;
+    static FullScreenWindow* Current();
 
 private:
     FullScreenWindow() = default;

@@ -113,6 +113,28 @@ TEST_F(DisplayDeviceTest, FullScreenWithAndWithoutBackBuffer)
     EXPECT_EQ(g_pDisplayDevice->SetFullScreen(640, 480, 32, nullptr, 1), 0);
 }
 
+TEST_F(DisplayDeviceTest, FullScreenIsShownInAWindowOfTheModeSize)
+{
+    ASSERT_TRUE(vel::EnsureApplication());
+    ASSERT_EQ(g_pDisplayDevice->SetFullScreen(800, 600, 16, nullptr, 1), 0);
+    DDBLTFX fx;
+    std::memset(&fx, 0, sizeof(fx));
+    fx.dwSize = sizeof(fx);
+    fx.dwFillColor = 0xF800; // red in RGB565
+    RECT r{10, 20, 30, 40};
+    ASSERT_EQ(g_pDisplayDevice->m_pBackBuffer->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+    ASSERT_EQ(g_pDisplayDevice->m_pPrimary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    vel::ProcessPendingEvents();
+    int w = 0, h = 0;
+    DWORD rgb = 0;
+    EXPECT_TRUE(DDTestFullScreenWindow(&w, &h, 15, 25, &rgb));
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    EXPECT_EQ(rgb, 0xFF0000u);
+    EXPECT_EQ(g_pDisplayDevice->RestoreWindowed(), 0);
+    EXPECT_FALSE(DDTestFullScreenWindow(nullptr, nullptr));
+}
+
 TEST_F(DisplayDeviceTest, SetUpFailuresAreLoggedAndQuit)
 {
     vel::ResetQuitState();
