@@ -715,16 +715,19 @@ void CDIBitmap::MapToPalette()
     if (bits != 4 && bits != 8)
         return; // 1-bit pixels stay as they are
     DWORD used = std::min<DWORD>(m_pInfo->bmiHeader.biClrUsed, 256);
-    // Indices past the used colours show the cleared (black) table entry.
+    // An entry that the palette holds at its own index keeps it; indices past
+    // the used colours stay and show the cleared (black) table entry.
     BYTE map[256];
-    BYTE black = static_cast<BYTE>(m_pPalette->GetNearestPaletteIndex(PALETTERGB(0, 0, 0)));
+    PALETTEENTRY pal[256] = {};
+    UINT palCount = m_pPalette->GetPaletteEntries(0, 256, pal);
     for (DWORD i = 0; i < 256; ++i) {
-        if (i < used) {
-            const RGBQUAD& q = m_pInfo->bmiColors[i];
-            map[i] = static_cast<BYTE>(m_pPalette->GetNearestPaletteIndex(PALETTERGB(q.rgbRed, q.rgbGreen, q.rgbBlue)));
-        } else {
-            map[i] = black;
-        }
+        map[i] = static_cast<BYTE>(i);
+        if (i >= used)
+            continue;
+        const RGBQUAD& q = m_pInfo->bmiColors[i];
+        if (i < palCount && pal[i].peRed == q.rgbRed && pal[i].peGreen == q.rgbGreen && pal[i].peBlue == q.rgbBlue)
+            continue;
+        map[i] = static_cast<BYTE>(m_pPalette->GetNearestPaletteIndex(PALETTERGB(q.rgbRed, q.rgbGreen, q.rgbBlue)));
     }
     size_t n = static_cast<size_t>(m_Stride) * static_cast<size_t>(GetHeight());
     if (bits == 8) {
