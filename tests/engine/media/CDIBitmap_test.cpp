@@ -3,6 +3,7 @@
 
 #include "platform/gdi/SurfaceDC.h"
 
+#include "support/DisplayFixture.h"
 #include "support/PictureBuilders.h"
 #include "support/TempFolder.h"
 
@@ -273,6 +274,39 @@ TEST(DIBitmapGif, ImageMemoryIsCheckedBeforeItIsTaken)
     }
     CDIBitmap none;
     EXPECT_EQ(Load(none, picture::GifBuilder(1, 1, table).Done()), DIB_NO_MEMORY) << "no image";
+}
+
+class DIBitmapGifDisplay : public DisplayFixture {};
+
+TEST_F(DIBitmapGifDisplay, BlackIsTransparentThroughWorkSurfaces)
+{
+    Bytes gif = picture::GifBuilder(3, 1, {{0, 0, 0}, {255, 0, 0}}).Image(0, 0, 3, 1, {0, 1, 0}).Done();
+    {
+        IDirectDrawSurface* probe = nullptr;
+        ASSERT_EQ(g_pDisplayDevice->CreateOffscreenSurface(&probe, 1, 1), 0);
+        HDC dc = nullptr;
+        HRESULT hr = probe->GetDC(&dc);
+        if (SUCCEEDED(hr))
+            probe->ReleaseDC(dc);
+        probe->Release();
+        if (FAILED(hr))
+            GTEST_SKIP() << "display surfaces give no device context yet";
+    }
+    CDIBitmap bm;
+    ASSERT_EQ(Load(bm, gif, TRUE), DIB_OK);
+    Target t(4, 1);
+    RECT src = {0, 0, 3, 1};
+    bm.DrawRect(&t.dc, POINT{1, 0}, &src, TRUE, 0, 0);
+    EXPECT_EQ(t.row(0), (std::vector<DWORD>{0x123456, 0x123456, 0xFF0000, 0x123456}));
+    EXPECT_EQ(bm.m_pWorkSurface, nullptr) << "held only during the draw";
+
+    // Without a display the picture is copied opaquely.
+    CDisplayDevice* device = g_pDisplayDevice;
+    g_pDisplayDevice = nullptr;
+    Target u(3, 1);
+    bm.DrawRect(&u.dc, POINT{0, 0}, &src, TRUE, 0, 0);
+    g_pDisplayDevice = device;
+    EXPECT_EQ(u.row(0), (std::vector<DWORD>{0, 0xFF0000, 0}));
 }
 
 TEST(PictureFiles, Extensions)
