@@ -1,5 +1,6 @@
 // DIB bitmaps: reading, masks, palettes and drawing.
 #include "engine/media/CDIBitmap.h"
+#include "engine/media/CDisplayDevice.h"
 #include "engine/media/GifCodec.h"
 
 #include "platform/core/CFile.h"
@@ -548,13 +549,12 @@ void CDIBitmap::Draw(CDC* pDC, const RECT* pDst, const RECT* pSrc, BOOL bUseMask
     CPalette* old = nullptr;
     bool selected = false;
     if (m_Kind == 2 && bUseMask) {
-        // Black-is-transparent for GIF images is drawn through two work
-        // surfaces of the display device, which this build does not have
-        // yet: the picture is copied opaquely, as when those surfaces
-        // cannot be made.
-        selected = m_pPalette && SelectPalette(pDC, &old);
-        RECT unscaled = {pDst->left, pDst->top, pSrc->right, pSrc->bottom};
-        Blit(pDC, mem, &unscaled, pSrc, SRCCOPY);
+        if (!DrawGifTransparent(pDC, mem, pDst, pSrc)) {
+            // Without the work surfaces the picture is copied opaquely.
+            selected = m_pPalette && SelectPalette(pDC, &old);
+            RECT unscaled = {pDst->left, pDst->top, pSrc->right, pSrc->bottom};
+            Blit(pDC, mem, &unscaled, pSrc, SRCCOPY);
+        }
     } else if (!m_hMask || !bUseMask) {
         selected = m_pPalette && SelectPalette(pDC, &old);
         Blit(pDC, mem, pDst, pSrc, SRCCOPY);
@@ -571,6 +571,84 @@ void CDIBitmap::Draw(CDC* pDC, const RECT* pDst, const RECT* pSrc, BOOL bUseMask
     if (selected && old)
         pDC->SelectPalette(old, FALSE);
     ReleaseDC();
+}
+
+namespace {
+
+// A surface's device context, restoring the surface once when it was lost.
+HDC SurfaceDC(IDirectDrawSurface* surface)
+{
+    HDC dc = nullptr;
+    if (SUCCEEDED(surface->GetDC(&dc)) && dc)
+        return dc;
+    surface->Restore();
+    dc = nullptr;
+    if (SUCCEEDED(surface->GetDC(&dc)) && dc)
+        return dc;
+    return nullptr;
+}
+
+} // namespace
+
+// Black-is-transparent for a GIF image: the picture is keyed onto a white
+// surface, so that its black pixels turn white, and that surface is ANDed
+// onto the target before the picture is ORed over it. False when nothing was
+// drawn.
+bool CDIBitmap::DrawGifTransparent(CDC* pDC, CDC* pMem, const RECT* pDst, const RECT* pSrc)
+{
+    if (!g_pDisplayDevice)
+        return false;
+    DWORD width = static_cast<DWORD>(GetWidth()), height = static_cast<DWORD>(GetHeight());
+    bool drawn = false;
+    m_pWorkSurface = nullptr;
+    m_pPictureSurface = nullptr;
+    if (g_pDisplayDevice->CreateOffscreenSurface(&m_pWorkSurface, width, height) != 0)
+        m_pWorkSurface = nullptr;
+    if (m_pWorkSurface && g_pDisplayDevice->CreateOffscreenSurface(&m_pPictureSurface, width, height) != 0)
+        m_pPictureSurface = nullptr;
+    if (m_pWorkSurface && m_pPictureSurface) {
+        DDCOLORKEY black = {0, 0};
+        m_pPictureSurface->SetColorKey(DDCKEY_SRCBLT, &black);
+        HDC white = SurfaceDC(m_pWorkSurface);
+        if (white) {
+            ::BitBlt(white, 0, 0, static_cast<int>(width), static_cast<int>(height), nullptr, 0, 0, WHITENESS);
+            m_pWorkSurface->ReleaseDC(white);
+            HDC picture = SurfaceDC(m_pPictureSurface);
+            if (picture) {
+                CDC pictureDC;
+                pictureDC.Attach(picture);
+                CPalette* old = nullptr;
+                bool selected = m_pPalette && SelectPalette(&pictureDC, &old);
+                pictureDC.BitBlt(0, 0, static_cast<int>(width), static_cast<int>(height), pMem, 0, 0, SRCCOPY);
+                if (selected && old)
+                    pictureDC.SelectPalette(old, FALSE);
+                pictureDC.Detach();
+                m_pPictureSurface->ReleaseDC(picture);
+                m_pWorkSurface->BltFast(0, 0, m_pPictureSurface, nullptr, DDBLTFAST_SRCCOLORKEY);
+                white = SurfaceDC(m_pWorkSurface);
+                if (white) {
+                    CDC whiteDC;
+                    whiteDC.Attach(white);
+                    Blit(pDC, &whiteDC, pDst, pSrc, SRCAND);
+                    whiteDC.Detach();
+                    CPalette* oldTarget = nullptr;
+                    bool targetSelected = m_pPalette && SelectPalette(pDC, &oldTarget);
+                    Blit(pDC, pMem, pDst, pSrc, SRCPAINT);
+                    if (targetSelected && oldTarget)
+                        pDC->SelectPalette(oldTarget, FALSE);
+                    m_pWorkSurface->ReleaseDC(white);
+                    drawn = true;
+                }
+            }
+        }
+    }
+    if (m_pPictureSurface)
+        m_pPictureSurface->Release();
+    if (m_pWorkSurface)
+        m_pWorkSurface->Release();
+    m_pPictureSurface = nullptr;
+    m_pWorkSurface = nullptr;
+    return drawn;
 }
 
 void CDIBitmap::DrawAt(CDC* pDC, POINT pt, BOOL bUseMask)
@@ -715,16 +793,19 @@ void CDIBitmap::MapToPalette()
     if (bits != 4 && bits != 8)
         return; // 1-bit pixels stay as they are
     DWORD used = std::min<DWORD>(m_pInfo->bmiHeader.biClrUsed, 256);
-    // Indices past the used colours show the cleared (black) table entry.
+    // An entry that the palette holds at its own index keeps it; indices past
+    // the used colours stay and show the cleared (black) table entry.
     BYTE map[256];
-    BYTE black = static_cast<BYTE>(m_pPalette->GetNearestPaletteIndex(PALETTERGB(0, 0, 0)));
+    PALETTEENTRY pal[256] = {};
+    UINT palCount = m_pPalette->GetPaletteEntries(0, 256, pal);
     for (DWORD i = 0; i < 256; ++i) {
-        if (i < used) {
-            const RGBQUAD& q = m_pInfo->bmiColors[i];
-            map[i] = static_cast<BYTE>(m_pPalette->GetNearestPaletteIndex(PALETTERGB(q.rgbRed, q.rgbGreen, q.rgbBlue)));
-        } else {
-            map[i] = black;
-        }
+        map[i] = static_cast<BYTE>(i);
+        if (i >= used)
+            continue;
+        const RGBQUAD& q = m_pInfo->bmiColors[i];
+        if (i < palCount && pal[i].peRed == q.rgbRed && pal[i].peGreen == q.rgbGreen && pal[i].peBlue == q.rgbBlue)
+            continue;
+        map[i] = static_cast<BYTE>(m_pPalette->GetNearestPaletteIndex(PALETTERGB(q.rgbRed, q.rgbGreen, q.rgbBlue)));
     }
     size_t n = static_cast<size_t>(m_Stride) * static_cast<size_t>(GetHeight());
     if (bits == 8) {

@@ -8,7 +8,7 @@
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/Gdi.h"
 
-struct IDirectDrawSurface;
+#include "platform/display/DirectDraw.h"
 
 // Size of a header with a full colour table, as kept by the bitmap.
 const DWORD kDibInfoSize = sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD);
@@ -106,5 +106,6 @@ private:
     LONG ParsePackedDib(CDC* pDC, const BYTE* pBytes, DWORD nSize, DWORD nPixelOffset);
     LONG LoadGifImages(const BYTE* pBytes, DWORD nSize);
     void ShowImage(int nImage);
+    bool DrawGifTransparent(CDC* pDC, CDC* pMem, const RECT* pDst, const RECT* pSrc);
     void Blit(CDC* pDC, CDC* pSrc, const RECT* pDst, const RECT* pSrc2, DWORD rop);
 };

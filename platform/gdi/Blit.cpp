@@ -342,9 +342,10 @@ BOOL Blit(HDC hdcDst, LONG x, LONG y, LONG cx, LONG cy, HDC hdcSrc, LONG x1, LON
     // Bits outside the colour fields of a direct-colour pixel stay 0.
     DWORD mask = dv.bpp <= 8 ? BppMask(dv.bpp) : (dv.masks[0] | dv.masks[1] | dv.masks[2]);
     Converter conv(useSrc ? sv : dv, src, dv, dst);
-    bool fastCopy = useSrc && r == 0xCC && conv.Same() && dv.bpp >= 8 && !mirrorX &&
-                    sxs.length == dxs.length;
+    bool sameCopy = useSrc && r == 0xCC && conv.Same() && dv.bpp >= 8;
+    bool fastCopy = sameCopy && !mirrorX && sxs.length == dxs.length;
     LONG bytesPerPixel = static_cast<LONG>(dv.bpp / 8);
+    LONG lastSy = -1, lastRow = -1;
 
     for (LONG yy = top; yy < bottom; ++yy) {
         LONG sy = 0;
@@ -372,6 +373,42 @@ BOOL Blit(HDC hdcDst, LONG x, LONG y, LONG cx, LONG cy, HDC hdcSrc, LONG x1, LON
                                 static_cast<ptrdiff_t>(cols[static_cast<size_t>(i0)]) * bytesPerPixel;
                 std::memmove(d, s, static_cast<size_t>(i1 - i0) * bytesPerPixel);
             }
+            continue;
+        }
+        if (sameCopy) {
+            // Scaled copy in one format: a row repeats the last one when it
+            // comes from the same source row.
+            BYTE* d = dv.top + static_cast<ptrdiff_t>(yy) * dv.pitch + static_cast<ptrdiff_t>(left) * bytesPerPixel;
+            if (sy == lastSy && lastRow >= 0) {
+                const BYTE* prev =
+                    dv.top + static_cast<ptrdiff_t>(lastRow) * dv.pitch + static_cast<ptrdiff_t>(left) * bytesPerPixel;
+                std::memcpy(d, prev, static_cast<size_t>(width) * bytesPerPixel);
+                lastRow = yy;
+                continue;
+            }
+            const BYTE* srow = sv.top + static_cast<ptrdiff_t>(sy) * sv.pitch;
+            bool complete = true;
+            if (bytesPerPixel == 4) {
+                for (LONG i = 0; i < width; ++i) {
+                    LONG sx = cols[static_cast<size_t>(i)];
+                    if (sx < 0) {
+                        complete = false;
+                        continue;
+                    }
+                    std::memcpy(d + 4 * i, srow + 4 * sx, 4);
+                }
+            } else {
+                for (LONG i = 0; i < width; ++i) {
+                    LONG sx = cols[static_cast<size_t>(i)];
+                    if (sx < 0) {
+                        complete = false;
+                        continue;
+                    }
+                    std::memcpy(d + bytesPerPixel * i, srow + bytesPerPixel * sx, static_cast<size_t>(bytesPerPixel));
+                }
+            }
+            lastSy = sy;
+            lastRow = complete ? yy : -1;
             continue;
         }
         for (LONG i = 0; i < width; ++i) {

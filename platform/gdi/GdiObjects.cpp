@@ -649,6 +649,12 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bit
     bm->header.biSize = sizeof(BITMAPINFOHEADER);
     bm->header.biSizeImage = static_cast<DWORD>(bm->storage.size());
     const BYTE* table = reinterpret_cast<const BYTE*>(info) + h.biSize;
+    if (bpp == 16) {
+        // 16-bit DIBs without bit fields are 5-5-5.
+        bm->masks[0] = 0x7C00;
+        bm->masks[1] = 0x03E0;
+        bm->masks[2] = 0x001F;
+    }
     if (h.biCompression == BI_BITFIELDS) {
         DWORD masks[3];
         std::memcpy(masks, table, sizeof masks);
@@ -668,7 +674,7 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bit
             bm->palColors = true;
             bm->palette = pal;
             bm->paletteSerial = pal->serial;
-            bm->palIndices.assign(max, 0);
+            bm->palIndices.assign(max, 0xFFFF); // entries not given name no palette entry: black
             std::memcpy(bm->palIndices.data(), table, n * sizeof(WORD));
             for (UINT i = 0; i < n; ++i) {
                 WORD idx = bm->palIndices[i];
