@@ -500,10 +500,12 @@ LRESULT ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         std::string text = lParam ? reinterpret_cast<LPCTSTR>(lParam) : "";
         w->text = text;
         if (auto* e = qobject_cast<QLineEdit*>(widget)) {
-            if (w->limitText > 0 && static_cast<int>(text.size()) > w->limitText)
-                text.resize(static_cast<size_t>(w->limitText));
+            // The limit holds for typing only, as on the platform.
+            int limit = e->maxLength();
+            e->setMaxLength(32767);
             if (e->text() != ToQ(text))
                 e->setText(ToQ(text));
+            e->setMaxLength(limit);
         } else if (auto* pe = qobject_cast<QPlainTextEdit*>(widget)) {
             pe->setPlainText(ToQ(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
         } else if (auto* c = qobject_cast<QComboBox*>(widget)) {

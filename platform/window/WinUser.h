@@ -495,6 +495,7 @@ HWND GetWindow(HWND hWnd, UINT uCmd);
 #define GW_OWNER 4
 #define GW_CHILD 5
 HWND GetTopWindow(HWND hWnd);
+int GetClassName(HWND hWnd, LPTSTR lpClassName, int nMaxCount);
 HWND GetDesktopWindow();
 
 LONG_PTR GetWindowLongPtr(HWND hWnd, int nIndex);
@@ -609,6 +610,9 @@ void SetWindowObject(HWND hWnd, void* object);
 // The procedure of the window's class (a control's own behaviour, or
 // DefWindowProc).
 WNDPROC GetClassWindowProc(HWND hWnd);
+
+// The window's controls ask it for their tooltips (WM_NOTIFY TTN_NEEDTEXT).
+bool SetWindowToolTips(HWND hWnd, bool enable);
 
 // Called for every keyboard and mouse message before it is dispatched; a
 // true result means the message was handled (the framework's

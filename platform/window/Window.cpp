@@ -192,6 +192,15 @@ bool GetWindowBackImage(HWND hWnd, DWORD** bits, int* width, int* height, int* p
     return true;
 }
 
+bool SetWindowToolTips(HWND hWnd, bool enable)
+{
+    win::Window* w = win::Find(hWnd);
+    if (!w)
+        return false;
+    w->toolTips = enable;
+    return true;
+}
+
 int LiveWindowCount() { return static_cast<int>(win::AllWindows().size()); }
 
 bool SaveWindowImage(HWND hWnd, const char* pngPath)
@@ -438,6 +447,17 @@ HWND GetWindow(HWND hWnd, UINT uCmd)
         return it != p->children.begin() ? *(it - 1) : nullptr;
     }
     return nullptr;
+}
+
+int GetClassName(HWND hWnd, LPTSTR name, int nMaxCount)
+{
+    Window* w = Find(hWnd);
+    if (!w || !name || nMaxCount <= 0)
+        return 0;
+    size_t n = std::min(w->className.size(), static_cast<size_t>(nMaxCount - 1));
+    std::memcpy(name, w->className.data(), n);
+    name[n] = 0;
+    return static_cast<int>(n);
 }
 
 HWND GetTopWindow(HWND hWnd) { return GetWindow(hWnd, GW_CHILD); }

@@ -1,0 +1,102 @@
+#include "platform/framework/CWinApp.h"
+
+#include "platform/core/MessageBox.h"
+
+#include <string>
+
+namespace {
+CWinApp* g_app = nullptr;
+
+bool FrameworkPreTranslate(MSG* msg) { return vel::RunPreTranslate(msg) != FALSE; }
+} // namespace
+
+const AFX_MSGMAP* CWinApp::GetThisMessageMap()
+{
+    static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, AfxSig_end, nullptr}};
+    static const AFX_MSGMAP map = {&CCmdTarget::GetThisMessageMap, &entries[0]};
+    return &map;
+}
+
+const AFX_MSGMAP* CWinApp::GetMessageMap() const { return GetThisMessageMap(); }
+
+CWinApp::CWinApp(LPCTSTR lpszAppName)
+{
+    g_app = this;
+    if (lpszAppName) {
+        m_appName = lpszAppName;
+        m_pszAppName = m_appName;
+    }
+    vel::SetPreTranslateHook(&FrameworkPreTranslate);
+}
+
+CWinApp::~CWinApp()
+{
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+BOOL CWinApp::InitInstance() { return TRUE; }
+int CWinApp::ExitInstance() { return vel::GetQuitCode(); }
+BOOL CWinApp::OnIdle(LONG) { return FALSE; }
+BOOL CWinApp::PreTranslateMessage(MSG*) { return FALSE; }
+
+int CWinApp::Run()
+{
+    MSG msg;
+    while (::GetMessage(&msg, nullptr, 0, 0)) {
+        if (!vel::RunPreTranslate(&msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessage(&msg);
+        }
+    }
+    return ExitInstance();
+}
+
+void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey)
+{
+    m_registryKey = lpszRegistryKey ? lpszRegistryKey : "";
+    m_pszRegistryKey = m_registryKey;
+    // The profile is named after the application.
+    m_profileName = m_pszAppName ? m_pszAppName : "";
+    m_pszProfileName = m_profileName;
+}
+
+void CWinApp::SetRegistryKey(UINT nIDRegistryKey)
+{
+    CString key;
+    key.LoadString(nIDRegistryKey);
+    SetRegistryKey(key);
+}
+
+CWinApp* AfxGetApp() { return g_app; }
+HINSTANCE AfxGetInstanceHandle() { return g_app ? g_app->m_hInstance : nullptr; }
+HINSTANCE AfxGetResourceHandle() { return GetProgramResourceModule(); }
+
+BOOL vel::RunPreTranslate(MSG* pMsg)
+{
+    for (HWND h = pMsg->hwnd; h; h = ::GetParent(h)) {
+        if (CWnd* w = CWnd::FromHandlePermanent(h))
+            if (w->PreTranslateMessage(pMsg))
+                return TRUE;
+        if (!(::GetWindowLong(h, GWL_STYLE) & WS_CHILD))
+            break;
+    }
+    return (g_app && g_app->PreTranslateMessage(pMsg)) ? TRUE : FALSE;
+}
+
+int vel::AfxWinMain(int argc, char** argv)
+{
+    static int s_argc;
+    s_argc = argc;
+    if (!vel::EnsureApplication(&s_argc, argv))
+        return 1;
+    vel::InstallInteractiveMessageBoxes();
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return 1;
+    if (app->m_pszAppName)
+        vel::SetMessageBoxCaption(app->m_pszAppName);
+    if (!app->InitInstance())
+        return app->ExitInstance();
+    return app->Run();
+}

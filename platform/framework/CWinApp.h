@@ -1,0 +1,60 @@
+// CWinApp: the application object, its message loop and its profile.
+#pragma once
+
+#include "platform/core/CString.h"
+#include "platform/framework/CWnd.h"
+
+class CWinApp : public CCmdTarget {
+public:
+    explicit CWinApp(LPCTSTR lpszAppName = nullptr);
+    ~CWinApp() override;
+
+    LPCTSTR m_pszAppName = nullptr;
+    LPCTSTR m_pszProfileName = nullptr;
+    LPCTSTR m_pszRegistryKey = nullptr;
+    LPCTSTR m_pszExeName = nullptr;
+    LPCTSTR m_lpCmdLine = "";
+    HINSTANCE m_hInstance = nullptr;
+    int m_nCmdShow = SW_SHOWNORMAL;
+    CWnd* m_pMainWnd = nullptr;
+
+    virtual BOOL InitInstance();
+    virtual int ExitInstance();
+    // The message loop: until the quit; returns ExitInstance's code.
+    virtual int Run();
+    virtual BOOL PreTranslateMessage(MSG* pMsg);
+    virtual BOOL OnIdle(LONG lCount);
+
+    // The profile: values under HKEY_CURRENT_USER\Software\<registry key>\
+    // <profile name>\<section>.
+    void SetRegistryKey(LPCTSTR lpszRegistryKey);
+    void SetRegistryKey(UINT nIDRegistryKey);
+    UINT GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault);
+    CString GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault = nullptr);
+    BOOL WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue);
+    BOOL WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue);
+
+    HICON LoadIcon(UINT nIDResource) const { return ::LoadIcon(GetProgramResourceModule(), MAKEINTRESOURCE(nIDResource)); }
+    HCURSOR LoadCursor(UINT nIDResource) const { return ::LoadCursor(GetProgramResourceModule(), MAKEINTRESOURCE(nIDResource)); }
+    HCURSOR LoadStandardCursor(LPCTSTR lpszCursorName) const { return ::LoadCursor(nullptr, lpszCursorName); }
+
+protected:
+    static const AFX_MSGMAP* GetThisMessageMap();
+    const AFX_MSGMAP* GetMessageMap() const override;
+
+private:
+    CString m_appName, m_profileName, m_registryKey;
+};
+
+CWinApp* AfxGetApp();
+HINSTANCE AfxGetInstanceHandle();
+HINSTANCE AfxGetResourceHandle();
+
+namespace vel {
+// The program's entry: the host application (with the locale rule), real
+// message boxes, InitInstance, then Run or ExitInstance. Returns the exit code.
+int AfxWinMain(int argc, char** argv);
+// The framework's pre-translation: PreTranslateMessage of the window and its
+// parents, then of the application. TRUE when the message was taken.
+BOOL RunPreTranslate(MSG* pMsg);
+} // namespace vel

@@ -1,0 +1,556 @@
+#include "platform/framework/CWnd.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/framework/CWinApp.h"
+#include "platform/framework/DataExchange.h"
+
+#include <map>
+#include <strings.h>
+#include <memory>
+
+// ---------------------------------------------------------------- CCmdTarget
+
+const AFX_MSGMAP* CCmdTarget::GetThisMessageMap()
+{
+    static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, AfxSig_end, nullptr}};
+    static const AFX_MSGMAP map = {nullptr, &entries[0]};
+    return &map;
+}
+
+const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
+
+const AFX_MSGMAP_ENTRY* CCmdTarget::FindEntry(const AFX_MSGMAP* map, UINT nMessage, UINT nCode, UINT nID)
+{
+    for (; map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+        for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != AfxSig_end; ++e) {
+            if (e->nMessage != nMessage)
+                continue;
+            if (nMessage == WM_COMMAND || nMessage == WM_NOTIFY) {
+                if (e->nCode == nCode && nID >= e->nID && nID <= e->nLastID)
+                    return e;
+            } else {
+                return e;
+            }
+        }
+    }
+    return nullptr;
+}
+
+BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
+{
+    const AFX_MSGMAP_ENTRY* e = FindEntry(GetMessageMap(), WM_COMMAND, static_cast<UINT>(nCode), nID);
+    if (!e)
+        return FALSE;
+    if (pHandlerInfo)
+        return TRUE;  // only asked whether a handler exists
+    switch (e->nSig) {
+    case AfxSig_vv: (this->*(e->pfn))(); break;
+    case AfxSig_vw: (this->*reinterpret_cast<void (CCmdTarget::*)(UINT)>(e->pfn))(nID); break;
+    case AfxSig_cmdui: (this->*reinterpret_cast<void (CCmdTarget::*)(CCmdUI*)>(e->pfn))(static_cast<CCmdUI*>(pExtra)); break;
+    default: return FALSE;
+    }
+    return TRUE;
+}
+
+// ---------------------------------------------------------------- CCmdUI
+
+void CCmdUI::Enable(BOOL bOn)
+{
+    m_bEnabled = bOn;
+    m_bEnableChanged = TRUE;
+    if (m_pOther && m_pOther->m_hWnd) {
+        // A control that loses the focus by being disabled hands it on.
+        if (!bOn && ::GetFocus() == m_pOther->m_hWnd)
+            ::SetFocus(::GetParent(m_pOther->m_hWnd));
+        m_pOther->EnableWindow(bOn);
+    }
+}
+
+void CCmdUI::SetCheck(int nCheck)
+{
+    m_nCheck = nCheck;
+    if (m_pOther && m_pOther->m_hWnd)
+        m_pOther->SendMessage(BM_SETCHECK, static_cast<WPARAM>(nCheck));
+}
+
+void CCmdUI::SetText(LPCTSTR lpszText)
+{
+    m_bTextSet = TRUE;
+    if (m_pOther && m_pOther->m_hWnd)
+        m_pOther->SetWindowText(lpszText);
+}
+
+BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
+{
+    if (!pTarget)
+        return FALSE;
+    m_bEnableChanged = FALSE;
+    m_bContinueRouting = FALSE;
+    BOOL handled = pTarget->OnCmdMsg(m_nID, static_cast<int>(CN_UPDATE_COMMAND_UI), this, nullptr);
+    if (m_bContinueRouting)
+        handled = FALSE;
+    if (bDisableIfNoHndler && !m_bEnableChanged) {
+        int dummy = 0;
+        Enable(pTarget->OnCmdMsg(m_nID, CN_COMMAND, this, &dummy));
+    }
+    return handled;
+}
+
+// ---------------------------------------------------------------- CWnd
+
+namespace {
+std::map<HWND, std::unique_ptr<CWnd>> g_temporary;
+}
+
+const AFX_MSGMAP* CWnd::GetThisMessageMap()
+{
+    static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, AfxSig_end, nullptr}};
+    static const AFX_MSGMAP map = {&CCmdTarget::GetThisMessageMap, &entries[0]};
+    return &map;
+}
+
+const AFX_MSGMAP* CWnd::GetMessageMap() const { return GetThisMessageMap(); }
+
+CWnd::CWnd() = default;
+
+CWnd::~CWnd()
+{
+    if (m_hWnd && vel::GetWindowObject(m_hWnd) == this) {
+        HWND h = m_hWnd;
+        if (m_pfnSuper)
+            ::SetWindowLongPtr(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+        vel::SetWindowObject(h, nullptr);
+        m_hWnd = nullptr;
+        if (!m_temporary)
+            ::DestroyWindow(h);
+    }
+}
+
+CWnd* CWnd::FromHandlePermanent(HWND hWnd)
+{
+    return hWnd ? static_cast<CWnd*>(vel::GetWindowObject(hWnd)) : nullptr;
+}
+
+CWnd* CWnd::FromHandle(HWND hWnd)
+{
+    if (!hWnd || !::IsWindow(hWnd))
+        return nullptr;
+    if (CWnd* p = FromHandlePermanent(hWnd))
+        return p;
+    for (auto it = g_temporary.begin(); it != g_temporary.end();)
+        it = ::IsWindow(it->first) ? std::next(it) : g_temporary.erase(it);
+    auto& slot = g_temporary[hWnd];
+    if (!slot) {
+        slot = std::make_unique<CWnd>();
+        slot->m_hWnd = hWnd;
+        slot->m_temporary = true;
+    }
+    return slot.get();
+}
+
+BOOL CWnd::Attach(HWND hWnd)
+{
+    if (!hWnd || m_hWnd || FromHandlePermanent(hWnd))
+        return FALSE;
+    g_temporary.erase(hWnd);
+    m_hWnd = hWnd;
+    vel::SetWindowObject(hWnd, this);
+    return TRUE;
+}
+
+HWND CWnd::Detach()
+{
+    HWND h = m_hWnd;
+    if (h && vel::GetWindowObject(h) == this)
+        vel::SetWindowObject(h, nullptr);
+    m_hWnd = nullptr;
+    return h;
+}
+
+BOOL CWnd::SubclassWindow(HWND hWnd)
+{
+    if (!Attach(hWnd))
+        return FALSE;
+    m_pfnSuper = reinterpret_cast<WNDPROC>(::SetWindowLongPtr(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::WndProc)));
+    return TRUE;
+}
+
+BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent)
+{
+    HWND h = pParent ? ::GetDlgItem(pParent->m_hWnd, static_cast<int>(nID)) : nullptr;
+    return h ? SubclassWindow(h) : FALSE;
+}
+
+HWND CWnd::UnsubclassWindow()
+{
+    if (m_pfnSuper)
+        ::SetWindowLongPtr(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+    m_pfnSuper = nullptr;
+    return Detach();
+}
+
+BOOL CWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
+void CWnd::PostNcDestroy() {}
+
+BOOL CWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                  UINT nID, void*)
+{
+    return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect, pParentWnd, nID, nullptr);
+}
+
+BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                    CWnd* pParentWnd, UINT nID, LPVOID lpParam)
+{
+    return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left,
+                    rect.bottom - rect.top, pParentWnd ? pParentWnd->m_hWnd : nullptr,
+                    reinterpret_cast<HMENU>(static_cast<uintptr_t>(nID)), lpParam);
+}
+
+BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, int x, int y,
+                    int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam)
+{
+    if (m_hWnd)
+        return FALSE;
+    CREATESTRUCT cs = {lpParam, nullptr, nIDorHMenu, hWndParent, nHeight, nWidth, y, x, static_cast<LONG>(dwStyle),
+                       lpszWindowName, lpszClassName, dwExStyle};
+    if (!PreCreateWindow(cs))
+        return FALSE;
+    m_pfnSuper = nullptr;
+    vel::HookNextWindowCreation(&CWnd::WndProc, this);
+    HWND h = ::CreateWindowEx(cs.dwExStyle, cs.lpszClass ? cs.lpszClass : "VelWnd", cs.lpszName,
+                              static_cast<DWORD>(cs.style), cs.x, cs.y, cs.cx, cs.cy, cs.hwndParent, cs.hMenu, nullptr,
+                              cs.lpCreateParams);
+    vel::HookNextWindowCreation(nullptr, nullptr);
+    if (!h) {
+        m_hWnd = nullptr;
+        return FALSE;
+    }
+    m_hWnd = h;
+    return TRUE;
+}
+
+BOOL CWnd::DestroyWindow()
+{
+    if (!m_hWnd)
+        return FALSE;
+    if (m_temporary || vel::GetWindowObject(m_hWnd) != this) {
+        HWND h = m_hWnd;
+        return ::DestroyWindow(h);
+    }
+    return ::DestroyWindow(m_hWnd);
+}
+
+LRESULT CWnd::WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CWnd* p = FromHandlePermanent(hWnd);
+    if (!p)
+        return ::CallWindowProc(vel::GetClassWindowProc(hWnd), hWnd, message, wParam, lParam);
+    if (!p->m_hWnd)
+        p->m_hWnd = hWnd;
+    if (!p->m_pfnSuper)
+        p->m_pfnSuper = vel::GetClassWindowProc(hWnd);
+    MSG saved = p->m_currentMsg;
+    p->m_currentMsg = {hWnd, message, wParam, lParam, 0, {0, 0}};
+    LRESULT r = p->WindowProc(message, wParam, lParam);
+    if (FromHandlePermanent(hWnd) != p)
+        return r;  // gone meanwhile
+    p->m_currentMsg = saved;
+    if (message == WM_NCDESTROY) {
+        vel::SetWindowObject(hWnd, nullptr);
+        p->m_hWnd = nullptr;
+        p->m_pfnSuper = nullptr;
+        p->PostNcDestroy();  // may delete the object
+    }
+    return r;
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (!OnWndMsg(message, wParam, lParam, &result))
+        result = DefWindowProc(message, wParam, lParam);
+    return result;
+}
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    WNDPROC super = m_pfnSuper ? m_pfnSuper : vel::GetClassWindowProc(m_hWnd);
+    return ::CallWindowProc(super ? super : ::DefWindowProc, m_hWnd, message, wParam, lParam);
+}
+
+LRESULT CWnd::Default()
+{
+    return DefWindowProc(m_currentMsg.message, m_currentMsg.wParam, m_currentMsg.lParam);
+}
+
+BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+void CWnd::DoDataExchange(CDataExchange*) {}
+void CWnd::OnNcDestroy() { Default(); }
+
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    UINT nID = LOWORD(wParam);
+    int nCode = HIWORD(wParam);
+    HWND hCtl = reinterpret_cast<HWND>(lParam);
+    if (!hCtl) {
+        // A menu item or accelerator: a disabled command never runs.
+        CCmdUI state;
+        state.m_nID = nID;
+        OnCmdMsg(nID, static_cast<int>(CN_UPDATE_COMMAND_UI), &state, nullptr);
+        if (CWinApp* app = AfxGetApp(); app && !state.m_bEnableChanged && AfxGetMainWnd() == this)
+            app->OnCmdMsg(nID, static_cast<int>(CN_UPDATE_COMMAND_UI), &state, nullptr);
+        if (!state.m_bEnabled)
+            return TRUE;
+        nCode = CN_COMMAND;
+    } else if (::GetDlgCtrlID(hCtl) != static_cast<int>(nID)) {
+        return FALSE;
+    }
+    if (OnCmdMsg(nID, nCode, nullptr, nullptr))
+        return TRUE;
+    // Commands the window has no handler for go on to the application.
+    if (nCode == CN_COMMAND && AfxGetMainWnd() == this)
+        if (CWinApp* app = AfxGetApp())
+            return app->OnCmdMsg(nID, nCode, nullptr, nullptr);
+    return FALSE;
+}
+
+BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult)
+{
+    auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+    if (!hdr)
+        return FALSE;
+    // The sender's control id selects the entries (a tooltip has id 0).
+    UINT nID = hdr->hwndFrom ? static_cast<UINT>(::GetDlgCtrlID(hdr->hwndFrom)) : 0;
+    if (hdr->hwndFrom && !::IsWindow(hdr->hwndFrom))
+        nID = static_cast<UINT>(hdr->idFrom);
+    for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+        for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != AfxSig_end; ++e) {
+            if (e->nMessage != WM_NOTIFY || e->nCode != hdr->code || nID < e->nID || nID > e->nLastID)
+                continue;
+            LRESULT local = 0;
+            LRESULT* result = pResult ? pResult : &local;
+            switch (e->nSig) {
+            case AfxSig_notify:
+                (this->*reinterpret_cast<void (CCmdTarget::*)(NMHDR*, LRESULT*)>(e->pfn))(hdr, result);
+                return TRUE;
+            case AfxSig_notifyw:
+                (this->*reinterpret_cast<void (CCmdTarget::*)(UINT, NMHDR*, LRESULT*)>(e->pfn))(nID, hdr, result);
+                return TRUE;
+            case AfxSig_notifyex:
+                if ((this->*reinterpret_cast<BOOL (CCmdTarget::*)(UINT, NMHDR*, LRESULT*)>(e->pfn))(nID, hdr, result))
+                    return TRUE;
+                break;  // not taken: the search goes on
+            default: break;
+            }
+        }
+    }
+    return FALSE;
+}
+
+LRESULT CWnd::DispatchEntry(const AFX_MSGMAP_ENTRY* e, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    AFX_PMSG pfn = e->pfn;
+#define VEL_CALL(R, ARGS) (this->*reinterpret_cast<R (CCmdTarget::*) ARGS>(pfn))
+    switch (e->nSig) {
+    case AfxSig_vv: (this->*pfn)(); return 0;
+    case AfxSig_bv: return VEL_CALL(BOOL, ())();
+    case AfxSig_lwl: return VEL_CALL(LRESULT, (WPARAM, LPARAM))(wParam, lParam);
+    case AfxSig_is: return VEL_CALL(int, (LPCREATESTRUCT))(reinterpret_cast<LPCREATESTRUCT>(lParam));
+    case AfxSig_vwp: VEL_CALL(void, (UINT, CPoint))(static_cast<UINT>(wParam), CPoint(lParam)); return 0;
+    case AfxSig_vwww: VEL_CALL(void, (UINT, UINT, UINT))(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)); return 0;
+    case AfxSig_vwii:
+        VEL_CALL(void, (UINT, int, int))(static_cast<UINT>(wParam), static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam)));
+        return 0;
+    case AfxSig_vii: VEL_CALL(void, (int, int))(static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))); return 0;
+    case AfxSig_vtimer: VEL_CALL(void, (UINT_PTR))(static_cast<UINT_PTR>(wParam)); return 0;
+    case AfxSig_vW: VEL_CALL(void, (CWnd*))(FromHandle(reinterpret_cast<HWND>(wParam))); return 0;
+    case AfxSig_vwWb:
+        VEL_CALL(void, (UINT, CWnd*, BOOL))(LOWORD(wParam), FromHandle(reinterpret_cast<HWND>(lParam)), HIWORD(wParam) != 0);
+        return 0;
+    case AfxSig_vbd: VEL_CALL(void, (BOOL, DWORD))(static_cast<BOOL>(wParam), static_cast<DWORD>(lParam)); return 0;
+    case AfxSig_bb: return VEL_CALL(BOOL, (BOOL))(static_cast<BOOL>(wParam));
+    case AfxSig_hDWw:
+        return reinterpret_cast<LRESULT>(VEL_CALL(HBRUSH, (CDC*, CWnd*, UINT))(
+            reinterpret_cast<CDC*>(wParam), FromHandle(reinterpret_cast<HWND>(lParam)), message - WM_CTLCOLORMSGBOX));
+    case AfxSig_vwwW:
+        VEL_CALL(void, (UINT, UINT, CWnd*))(LOWORD(wParam), HIWORD(wParam), FromHandle(reinterpret_cast<HWND>(lParam)));
+        return 0;
+    case AfxSig_vwl: VEL_CALL(void, (UINT, LPARAM))(static_cast<UINT>(wParam), lParam); return 0;
+    case AfxSig_vis: VEL_CALL(void, (int, LPDRAWITEMSTRUCT))(static_cast<int>(wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)); return 0;
+    case AfxSig_bWww:
+        return VEL_CALL(BOOL, (CWnd*, UINT, UINT))(FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(lParam), HIWORD(lParam));
+    case AfxSig_hv: return reinterpret_cast<LRESULT>(VEL_CALL(HCURSOR, ())());
+    case AfxSig_vhdrop: VEL_CALL(void, (HDROP))(reinterpret_cast<HDROP>(wParam)); return 0;
+    case AfxSig_vbw: VEL_CALL(void, (BOOL, UINT))(static_cast<BOOL>(wParam), static_cast<UINT>(lParam)); return 0;
+    case AfxSig_bD: return VEL_CALL(BOOL, (CDC*))(reinterpret_cast<CDC*>(wParam));
+    case AfxSig_vb: VEL_CALL(void, (BOOL))(static_cast<BOOL>(wParam)); return 0;
+    }
+#undef VEL_CALL
+    return 0;
+}
+
+BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    LRESULT result = 0;
+    if (message == WM_COMMAND) {
+        if (!OnCommand(wParam, lParam))
+            return FALSE;
+        result = 1;
+    } else if (message == WM_NOTIFY) {
+        if (!OnNotify(wParam, lParam, &result))
+            return FALSE;
+    } else {
+        UINT key = (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) ? WM_CTLCOLOR : message;
+        const AFX_MSGMAP_ENTRY* e = FindEntry(GetMessageMap(), key, 0, 0);
+        if (!e)
+            return FALSE;
+        // The colour entry gets the platform's kind from the message number.
+        result = DispatchEntry(e, key == WM_CTLCOLOR ? message : message, wParam, lParam);
+    }
+    if (pResult)
+        *pResult = result;
+    return TRUE;
+}
+
+void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
+{
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        CCmdUI state;
+        state.m_nID = static_cast<UINT>(::GetDlgCtrlID(child));
+        state.m_pOther = FromHandle(child);
+        // Only push buttons are disabled for lack of a handler.
+        char cls[32] = {};
+        ::GetClassName(child, cls, sizeof cls);
+        bool push = strcasecmp(cls, WC_BUTTON) == 0 && (::GetWindowLong(child, GWL_STYLE) & BS_TYPEMASK) <= BS_DEFPUSHBUTTON;
+        state.DoUpdate(pTarget, bDisableIfNoHndler && push);
+    }
+}
+
+BOOL CWnd::UpdateData(BOOL bSaveAndValidate)
+{
+    CDataExchange dx(this, bSaveAndValidate);
+    try {
+        DoDataExchange(&dx);
+    } catch (CUserException* e) {
+        e->Delete();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+CWnd* CWnd::GetDlgItem(int nID) const { return FromHandle(::GetDlgItem(m_hWnd, nID)); }
+
+void CWnd::GetWindowText(CString& rString) const
+{
+    int n = ::GetWindowTextLength(m_hWnd);
+    LPTSTR buffer = rString.GetBufferSetLength(n);
+    ::GetWindowText(m_hWnd, buffer, n + 1);
+    rString.ReleaseBuffer();
+}
+
+int CWnd::GetDlgItemText(int nID, CString& rString) const
+{
+    HWND item = ::GetDlgItem(m_hWnd, nID);
+    rString.Empty();
+    if (!item)
+        return 0;
+    FromHandle(item)->GetWindowText(rString);
+    return rString.GetLength();
+}
+
+BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags)
+{
+    HWND after = pWndInsertAfter ? pWndInsertAfter->m_hWnd : nullptr;
+    if (pWndInsertAfter == reinterpret_cast<const CWnd*>(HWND_TOPMOST) || pWndInsertAfter == reinterpret_cast<const CWnd*>(HWND_NOTOPMOST) ||
+        pWndInsertAfter == reinterpret_cast<const CWnd*>(HWND_BOTTOM))
+        after = reinterpret_cast<HWND>(const_cast<CWnd*>(pWndInsertAfter));
+    return ::SetWindowPos(m_hWnd, after, x, y, cx, cy, nFlags);
+}
+
+void CWnd::ScreenToClient(LPRECT r) const
+{
+    ::ScreenToClient(m_hWnd, reinterpret_cast<LPPOINT>(&r->left));
+    ::ScreenToClient(m_hWnd, reinterpret_cast<LPPOINT>(&r->right));
+}
+
+void CWnd::ClientToScreen(LPRECT r) const
+{
+    ::ClientToScreen(m_hWnd, reinterpret_cast<LPPOINT>(&r->left));
+    ::ClientToScreen(m_hWnd, reinterpret_cast<LPPOINT>(&r->right));
+}
+
+void CWnd::CenterWindow(CWnd* pAlternateOwner)
+{
+    CRect self;
+    GetWindowRect(&self);
+    CRect area(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+    CWnd* owner = pAlternateOwner ? pAlternateOwner : ((GetStyle() & WS_CHILD) ? GetParent() : GetOwner());
+    if (owner && (GetStyle() & WS_CHILD)) {
+        owner->GetClientRect(&area);
+    } else if (owner && owner->IsWindowVisible() && !owner->IsIconic()) {
+        owner->GetWindowRect(&area);
+    }
+    int x = area.left + (area.Width() - self.Width()) / 2;
+    int y = area.top + (area.Height() - self.Height()) / 2;
+    // Keep it on the screen.
+    int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
+    if (!(GetStyle() & WS_CHILD)) {
+        if (x + self.Width() > sw) x = sw - self.Width();
+        if (y + self.Height() > sh) y = sh - self.Height();
+        if (x < 0) x = 0;
+        if (y < 0) y = 0;
+    }
+    ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT)
+{
+    DWORD style = GetStyle();
+    DWORD next = (style & ~dwRemove) | dwAdd;
+    if (next == style)
+        return FALSE;
+    ::SetWindowLong(m_hWnd, GWL_STYLE, static_cast<LONG>(next));
+    return TRUE;
+}
+
+BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT)
+{
+    DWORD style = GetExStyle();
+    DWORD next = (style & ~dwRemove) | dwAdd;
+    if (next == style)
+        return FALSE;
+    ::SetWindowLong(m_hWnd, GWL_EXSTYLE, static_cast<LONG>(next));
+    return TRUE;
+}
+
+CWnd* CWnd::GetTopLevelParent() const
+{
+    HWND h = m_hWnd;
+    while (h && (::GetWindowLong(h, GWL_STYLE) & WS_CHILD) && ::GetParent(h))
+        h = ::GetParent(h);
+    return FromHandle(h);
+}
+
+CWnd* CWnd::GetSafeOwner(CWnd* pParent, HWND* pWndTop)
+{
+    HWND h = pParent ? pParent->m_hWnd : nullptr;
+    if (!h)
+        if (CWnd* main = AfxGetMainWnd())
+            h = main->m_hWnd;
+    while (h && (::GetWindowLong(h, GWL_STYLE) & WS_CHILD) && ::GetParent(h))
+        h = ::GetParent(h);
+    if (pWndTop)
+        *pWndTop = h;
+    return FromHandle(h);
+}
+
+BOOL CWnd::EnableToolTips(BOOL bEnable)
+{
+    return vel::SetWindowToolTips(m_hWnd, bEnable != 0) ? TRUE : FALSE;
+}
+
+CWnd* AfxGetMainWnd()
+{
+    CWinApp* app = AfxGetApp();
+    return app ? app->m_pMainWnd : nullptr;
+}
