@@ -19,6 +19,7 @@ endfunction()
 # Files next to the script (icons, cursors, bitmaps, headers) and DEPENDS
 # trigger a rebuild when they change.
 #   vel_add_resources(target file.rc [CAPACITY bytes] [DEPENDS files...])
+# Call it in the CMakeLists.txt that defines the target.
 # Writing a script: keep it UTF-8 (only the script itself is converted, so
 # put Japanese texts in it, not in files it includes); include
 # "platform/resources/ResourceDefs.h" for the style and id constants (the

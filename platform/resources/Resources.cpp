@@ -247,9 +247,16 @@ bool LoadStringText(HINSTANCE module, UINT id, std::string& text)
         if (static_cast<size_t>(len) * 2 > size - pos) return false;
         if (i == (id & 15)) {
             if (len == 0) return false;
+            // A zero unit inside the string ends it, as for every reader of
+            // zero-terminated text (the export writes a title over the saver's
+            // placeholder this way).
             std::u16string s;
             s.reserve(len);
-            for (WORD k = 0; k < len; ++k) s.push_back(static_cast<char16_t>(Rd16(p + pos + 2 * k)));
+            for (WORD k = 0; k < len; ++k) {
+                char16_t c = static_cast<char16_t>(Rd16(p + pos + 2 * k));
+                if (c == 0) break;
+                s.push_back(c);
+            }
             if (!Utf16ToCp932(s, text)) {
                 // Keep what converts: unrepresentable characters become '?'.
                 text.clear();

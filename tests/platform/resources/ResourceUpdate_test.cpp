@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -132,6 +133,40 @@ TEST_F(ResourceUpdate, StringAndIconGroupWrittenAndReadBack)
     // The copy is still a program that starts.
     std::string command = "'" + m_copy + "' --gtest_list_tests > /dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+TEST_F(ResourceUpdate, PlaceholderTextIsFoundOnceAndOverwritable)
+{
+    // The title placeholder as UTF-16 with the zero length word of string 2
+    // behind it: the pattern a writer of the title looks for in the file.
+    std::u16string placeholder = u"noset not change this text tamrovi." + std::u16string(41, u' ') + u"z";
+    placeholder.push_back(0);
+    std::vector<BYTE> pattern;
+    for (char16_t c : placeholder) {
+        pattern.push_back(static_cast<BYTE>(c));
+        pattern.push_back(static_cast<BYTE>(c >> 8));
+    }
+    std::vector<BYTE> file = ReadFile(m_copy);
+    std::vector<size_t> found;
+    for (auto it = file.begin(); (it = std::search(it, file.end(), pattern.begin(), pattern.end())) != file.end(); ++it)
+        found.push_back(static_cast<size_t>(it - file.begin()));
+    ASSERT_EQ(found.size(), 1u);
+
+    // "Sky", a zero unit, the rest of the placeholder: readers see "Sky".
+    const char16_t title[] = u"Sky";
+    for (int i = 0; i < 4; ++i) {
+        file[found[0] + 2 * i] = static_cast<BYTE>(title[i]);
+        file[found[0] + 2 * i + 1] = static_cast<BYTE>(title[i] >> 8);
+    }
+    WriteFile(m_copy, file);
+    HMODULE copy = LoadResourceModule(m_copy.c_str());
+    ASSERT_NE(copy, nullptr);
+    std::string text;
+    ASSERT_TRUE(LoadStringText(copy, IDS_TEST_PLACEHOLDER, text));
+    EXPECT_EQ(text, "Sky");
+    char buf[100];
+    EXPECT_EQ(LoadString(copy, IDS_TEST_PLACEHOLDER, buf, sizeof buf), 3);
+    FreeResourceModule(copy);
 }
 
 TEST_F(ResourceUpdate, FailedOrDiscardedUpdatesLeaveTheFile)
