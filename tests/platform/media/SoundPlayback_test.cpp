@@ -224,14 +224,16 @@ TEST_F(SoundTest, VolumeAndBalanceScaleEachChannel)
 
 TEST_F(SoundTest, VolumeChangesWhilePlayingTakeEffect)
 {
-    WriteLevelWav(m_dir + "level.wav", 20000, 44100);
+    // Long enough that the output, which runs faster than real time on the
+    // disk driver, is still in the sound when the volume changes.
+    WriteLevelWav(m_dir + "level.wav", 20000, 44100 * 5);
     {
         OpenSound s(m_dir + "level.wav");
         ASSERT_EQ(s.hr, S_OK);
         EXPECT_EQ(s.stream->SetState(STREAMSTATE_RUN), S_OK);
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_EQ(s.audio->put_Volume(-2000), S_OK);
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
         EXPECT_EQ(s.stream->SetState(STREAMSTATE_STOP), S_OK);
     }
     size_t full = 0, tenth = 0;
