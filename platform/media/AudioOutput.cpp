@@ -48,6 +48,7 @@ void CAudioOutput::Mix(int16_t* out, size_t count)
                 continue;
             int64_t pos = voice->m_position.load();
             size_t got = voice->Track()->Read(pos, buf.data(), count);
+            m_framesPlayed += static_cast<int64_t>(got);
             float gl, gr;
             AudioGains(voice->m_volume.load(), voice->m_balance.load(), &gl, &gr);
             for (size_t i = 0; i < got; ++i) {

@@ -42,6 +42,8 @@ public:
     UINT OutputDeviceCount();
 
     void SetFailure(HRESULT hr);
+    // Frames of sound taken from the voices since the start (all voices).
+    int64_t FramesPlayed() const { return m_framesPlayed.load(); }
     void Reset();
 
     // Mixes count frames of every playing voice into out (interleaved stereo).
@@ -55,6 +57,7 @@ private:
     std::mutex m_lock;        // device and voice list changes
     std::mutex m_voicesLock;  // taken by the mixer
     std::vector<std::shared_ptr<CAudioVoice>> m_voices;
+    std::atomic<int64_t> m_framesPlayed{0};
     std::vector<int32_t> m_mixAcc;  // used by the mixer only
     std::vector<int16_t> m_mixBuf;
     uint32_t m_device = 0;

@@ -15,5 +15,8 @@ void MediaTestSetDeviceCounts(int waveOut, int midiOut, int aux, int mixer);
 // Closes the audio device and the audio subsystem; the next use opens them
 // again with the driver the environment names.
 void MediaTestResetAudio();
+// Frames of sound the output has taken from playing streams so far, so that a
+// test can wait for a sound to have played.
+LONGLONG MediaTestFramesPlayed();
 // The sound font for MIDI; NULL returns to the search of the installed fonts.
 void MediaTestSetSoundFont(const char* path);

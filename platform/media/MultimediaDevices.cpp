@@ -105,6 +105,11 @@ void MediaTestResetAudio()
     velmedia::CAudioOutput::Instance().Reset();
 }
 
+LONGLONG MediaTestFramesPlayed()
+{
+    return velmedia::CAudioOutput::Instance().FramesPlayed();
+}
+
 void MediaTestSetSoundFont(const char* path)
 {
     velmedia::SetSoundFontOverride(path);

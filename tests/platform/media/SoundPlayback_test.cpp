@@ -51,15 +51,21 @@ struct OpenSound {
     }
     ~OpenSound() { Close(); }
 
-    // Plays from the position for a while, then stops.
-    void PlayFor(STREAM_TIME from, int ms)
-    {
-        EXPECT_EQ(stream->Seek(from), S_OK);
-        EXPECT_EQ(stream->SetState(STREAMSTATE_RUN), S_OK);
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        EXPECT_EQ(stream->SetState(STREAMSTATE_STOP), S_OK);
-    }
+    // Plays from the position until the output has taken the given number
+    // of frames and at least ms have passed, then stops.
+    void PlayFor(STREAM_TIME from, LONGLONG frames, int ms);
 };
+
+// Waits until the output has taken the given number of frames more than at
+// 'since' from playing streams (the machine may be busy; the disk driver
+// itself runs faster than real time).
+void WaitForPlayed(LONGLONG since, LONGLONG frames)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (MediaTestFramesPlayed() - since < frames && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GE(MediaTestFramesPlayed() - since, frames) << "the output did not play the sound";
+}
 
 // Interleaved stereo samples that the disk driver wrote.
 std::vector<int16_t> ReadOutput(const std::string& file)
@@ -110,6 +116,17 @@ void WriteLevelWav(const std::string& path, int16_t level, int frames)
         u16(static_cast<uint16_t>(level));
 }
 
+void OpenSound::PlayFor(STREAM_TIME from, LONGLONG frames, int ms)
+{
+    LONGLONG since = MediaTestFramesPlayed();
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(stream->Seek(from), S_OK);
+    EXPECT_EQ(stream->SetState(STREAMSTATE_RUN), S_OK);
+    WaitForPlayed(since, frames);
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(ms));
+    EXPECT_EQ(stream->SetState(STREAMSTATE_STOP), S_OK);
+}
+
 class SoundTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -155,7 +172,7 @@ TEST_P(SoundFormat, PlaysThroughTheOutput)
         ms->Release();
 
         EXPECT_EQ(s.audio->put_Volume(0), S_OK);
-        s.PlayFor(0, 300);
+        s.PlayFor(0, 44100 * 45 / 100, 0);
     }
     std::vector<int16_t> out = ReadOutput(m_out);
     ChannelStats l = Stats(out, 0), r = Stats(out, 1);
@@ -205,7 +222,7 @@ TEST_F(SoundTest, VolumeAndBalanceScaleEachChannel)
             ASSERT_EQ(s.hr, S_OK);
             EXPECT_EQ(s.audio->put_Balance(c.balance), S_OK);
             EXPECT_EQ(s.audio->put_Volume(c.volume), S_OK);
-            s.PlayFor(0, 150);
+            s.PlayFor(0, 44100 / 5, 0);
         }
         std::vector<int16_t> samples = ReadOutput(out);
         ASSERT_FALSE(samples.empty());
@@ -224,14 +241,15 @@ TEST_F(SoundTest, VolumeAndBalanceScaleEachChannel)
 
 TEST_F(SoundTest, VolumeChangesWhilePlayingTakeEffect)
 {
-    WriteLevelWav(m_dir + "level.wav", 20000, 44100);
+    WriteLevelWav(m_dir + "level.wav", 20000, 44100 * 5);
     {
         OpenSound s(m_dir + "level.wav");
         ASSERT_EQ(s.hr, S_OK);
+        LONGLONG since = MediaTestFramesPlayed();
         EXPECT_EQ(s.stream->SetState(STREAMSTATE_RUN), S_OK);
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        WaitForPlayed(since, 4410);
         EXPECT_EQ(s.audio->put_Volume(-2000), S_OK);
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        WaitForPlayed(since, 3 * 4410);
         EXPECT_EQ(s.stream->SetState(STREAMSTATE_STOP), S_OK);
     }
     size_t full = 0, tenth = 0;
@@ -249,7 +267,7 @@ TEST_F(SoundTest, PlaysFromTheSoughtPositionAndStops)
         OpenSound s(MediaFixture("stereo.wav"));
         ASSERT_EQ(s.hr, S_OK);
         // From the middle of the half-second tone to its end.
-        s.PlayFor(250 * kMs, 400);
+        s.PlayFor(250 * kMs, 44100 / 4 - 441, 300);
         STREAM_TIME t = 0, d = 0;
         s.stream->GetTime(&t);
         s.stream->GetDuration(&d);
