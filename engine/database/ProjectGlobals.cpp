@@ -1,0 +1,3 @@
+#include "engine/database/ProjectGlobals.h"
+
+double g_dFrameTime = 50.0;
