@@ -251,6 +251,28 @@ TEST(CRandomMoveItemTest, WanderSplitsItsSpeedBudgetInPixelsPerSecond)
     }
 }
 
+// A wander that starts outside the area (after the area shrank, say) heads
+// back in and never ends further out than it started.
+TEST(CRandomMoveItemTest, WanderFromOutsideTheAreaComesBack)
+{
+    struct {
+        double x, y;
+    } starts[] = {{450, 0}, {-450, 0}, {0, 350}, {0, -350}, {-700, 500}};
+    for (auto& s : starts) {
+        for (unsigned seed = 1; seed <= 20; ++seed) {
+            std::srand(seed);
+            CRandomMoveItem item;
+            double x, y;
+            Prepare(item, CRandomMoveItem::kWander, x, y, 100, 400, 3000, 6000);
+            x = s.x;
+            y = s.y;
+            item.Step(0, x, y, nullptr);
+            EXPECT_LE(std::abs(item.m_nSegmentEndX), 400) << s.x << "," << s.y << " seed " << seed;
+            EXPECT_LE(std::abs(item.m_nSegmentEndY), 300) << s.x << "," << s.y << " seed " << seed;
+        }
+    }
+}
+
 // 1 px/s for 10 s at 20 fps: a 10 pixel segment over 200 frames.
 TEST(CRandomMoveItemTest, SlowWanderSegmentsStillMove)
 {
