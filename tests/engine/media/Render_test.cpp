@@ -293,14 +293,34 @@ TEST_F(RenderTest, MirroredBlindsMeasureThePictureNotTheWorkSurface)
         ASSERT_EQ(GetPixel(mirrored, x, 0), GetPixel(plain, x, 0)) << x;
 }
 
-TEST_F(RenderTest, FailedBlitFallsBackToDeviceContexts)
+TEST_F(RenderTest, FailedBlitFallsBackToDeviceContextsWithoutKey)
 {
-    CDrawSurface src(4, 4, 32), target(8, 8, 32);
-    DRAWRECT d{0, 0, 8, 8}, s{0, 0, 4, 4};
+    CDrawSurface src(4, 2, 32), target(6, 3, 32);
+    Paint(src, {"abcd", "efgh"});
+    struct {
+        DRAWRECT dest;
+        Grid expected;
+    } cases[] = {
+        // The whole rectangles, unclipped, and the key ('b') not applied.
+        {{-2, 0, 4, 2}, {"cd....", "gh....", "......"}},
+        {{0, 0, 0, 2}, {"......", "......", "......"}},
+    };
+    for (auto& c : cases) {
+        Paint(target, Blank(6, 3));
+        DDTestFail(DDTEST_BLT, DDERR_SURFACELOST);
+        DRAWRECT d = c.dest, s{0, 0, 4, 2};
+        DDSURFACEDESC* none = nullptr;
+        EXPECT_EQ(ClipBlt(target.m_pDDSurface, none, &d, src.m_pDDSurface, none, &s, TRUE, 'b'), 0);
+        EXPECT_EQ(Read(target), c.expected);
+    }
+    // Without device contexts the fallback reports which one is missing.
     DDTestFail(DDTEST_BLT, DDERR_SURFACELOST);
-    // Until the surfaces hand out device contexts the fallback has none.
+    DDTestFail(DDTEST_GETDC, DDERR_CANTCREATEDC);
+    DRAWRECT d{0, 0, 6, 3}, s{0, 0, 4, 2};
     EXPECT_EQ(src.Render(&target, &d, &s, FALSE, 0, 0, 1.0f, 0, 0), 49);
-    EXPECT_EQ(DDTestCallCount(DDTEST_GETDC), 1);
+    DDTestFail(DDTEST_BLT, DDERR_SURFACELOST);
+    DDTestFail(DDTEST_GETDC, DDERR_CANTCREATEDC, 1);
+    EXPECT_EQ(src.Render(&target, &d, &s, FALSE, 0, 0, 1.0f, 0, 0), 50);
 }
 
 TEST_F(RenderTest, WorkSurfaceFailures)
