@@ -1,4 +1,5 @@
 #include "support/DisplayFixture.h"
+#include "platform/display/Blitter.h"
 #include "support/SurfacePng.h"
 
 #include <string>
@@ -119,6 +120,25 @@ TEST_P(RenderDepthTest, KeyedPixelsLeaveTheTarget)
     s = {0, 0, 2, 1};
     EXPECT_EQ(src.Render(&target, &d, &s, TRUE, 'b', 0, 1.0f, 0, 0), 0);
     EXPECT_EQ(Read(target), (Grid{"...aaa", "...aaa", "......"}));
+}
+
+TEST_P(RenderDepthTest, HalfOpacityOfWhiteIsMidGrey)
+{
+    CDrawSurface src(2, 2, 0), target(4, 2, 0);
+    ASSERT_EQ(target.GetBitCount(), DWORD(GetParam()));
+    src.Fill(GetParam() == 16 ? 0xFFFF : 0xFFFFFF);
+    target.Fill(0);
+    DRAWRECT d{1, 0, 2, 2}, s{0, 0, 2, 2};
+    ASSERT_EQ(src.Render(&target, &d, &s, FALSE, 0, 0, 0.5f, 0, 0), 0);
+    for (int x = 0; x < 4; ++x) {
+        const DWORD rgb = BlitPixelToRgb(GetParam(), GetPixel(target, x, 1));
+        if (x == 0 || x == 3) {
+            EXPECT_EQ(rgb, 0u) << x;
+            continue;
+        }
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(int((rgb >> shift) & 0xFF), 128, 4) << x << " " << shift;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, RenderDepthTest, ::testing::Values(16, 24, 32));
