@@ -2,7 +2,10 @@
 
 #include "engine/database/CTempFileList.h"
 #include "engine/database/TempFiles.h"
+#include "engine/database/CMemBlock.h"
+#include "engine/media/CDIBitmap.h"
 #include "engine/media/CDisplayDevice.h"
+#include "platform/gdi/CDC.h"
 #include "platform/core/CFile.h"
 #include "platform/core/Exceptions.h"
 #include "platform/imaging/WideChar.h"
@@ -261,10 +264,16 @@ INT CDrawSurface::LoadPicture(LPCTSTR lpszPath, DWORD nBitsPerPixel)
     _splitpath(lpszPath, nullptr, nullptr, nullptr, ext);
     CString extension(ext);
     extension.MakeLower();
-    // BMP files go through the DIB reader once it is part of the engine;
-    // until then the factory's image loader reads them as it reads a BMP
-    // that the DIB reader refuses.
-    (void)nBitsPerPixel;
+    if (extension == ".bmp") {
+        CDIBitmap dib;
+        if (dib.LoadFile(nullptr, lpszPath, FALSE) == DIB_OK) {
+            if (CreateBlank(DWORD(dib.GetWidth()), DWORD(dib.GetHeight()), nBitsPerPixel) != 0)
+                return m_Status = 83;
+            DrawDIB(&dib);
+            return m_Status = 0;
+        }
+        // A BMP that the DIB reader refuses is tried by the image loader.
+    }
 
     IDirectDraw* dd = DisplayDirectDraw();
     WCHAR wide[MAX_PATH + 1];
@@ -301,8 +310,12 @@ INT CDrawSurface::LoadPicture(LPCTSTR lpszPath, DWORD nBitsPerPixel)
 INT CDrawSurface::LoadMemory(const void* pBytes, DWORD nSize, DWORD nBitsPerPixel)
 {
     Release();
-    // Picture bytes that begin with "BM" are read by the DIB reader once it
-    // is part of the engine; until then every picture takes the file road.
+    if (pBytes && nSize >= 2 && static_cast<const BYTE*>(pBytes)[0] == 'B' &&
+        static_cast<const BYTE*>(pBytes)[1] == 'M') {
+        CDIBitmap dib;
+        if (dib.LoadMemory(nullptr, static_cast<const BYTE*>(pBytes), nSize, FALSE) == DIB_OK)
+            return CreateFromDIB(&dib, 0);
+    }
     char name[MAX_PATH];
     if (g_TempDir.IsEmpty() || GetTempFileNameA(g_TempDir, "DXB", 0, name) == 0)
         return m_Status = 17;
@@ -430,4 +443,117 @@ INT CDrawSurface::Fill(DWORD nPixelValue)
     fx.dwSize = sizeof(fx);
     fx.dwFillColor = nPixelValue;
     return m_Status = m_pDDSurface->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+}
+
+// ------------------------------------------------------------ DIBs and GDI
+
+void CDrawSurface::DrawDIB(CDIBitmap* pDIB)
+{
+    CDC* dc = GetDC();
+    if (!dc)
+        return;
+    RECT r{0, 0, pDIB->GetWidth(), pDIB->GetHeight()};
+    pDIB->Draw(dc, &r, &r, FALSE, 0, 0);
+    ReleaseDC(dc);
+}
+
+INT CDrawSurface::CreateFromDIB(CDIBitmap* pDIB, DWORD nBitsPerPixel)
+{
+    Release();
+    if (!pDIB || CreateBlank(DWORD(pDIB->GetWidth()), DWORD(pDIB->GetHeight()), nBitsPerPixel) != 0)
+        return m_Status = 83;
+    DrawDIB(pDIB);
+    return m_Status = 0;
+}
+
+INT CDrawSurface::ToDIBitmap(CDIBitmap* pDIB)
+{
+    LONG r = pDIB->Create(nullptr, LONG(GetWidth()), LONG(GetHeight()), int(GetBitCount()), FALSE);
+    if (r != DIB_OK)
+        return m_Status = r;
+    // Surfaces have 16 bits or more, so the DIB has no colour table to fill.
+    CDC* dibDC = pDIB->GetDC(nullptr);
+    if (!dibDC)
+        return m_Status = 768;
+    CDC* dc = GetDC();
+    if (!dc) {
+        pDIB->ReleaseDC();
+        return m_Status = 769;
+    }
+    dibDC->BitBlt(0, 0, int(GetWidth()), int(GetHeight()), dc, 0, 0, SRCCOPY);
+    ReleaseDC(dc);
+    pDIB->ReleaseDC();
+    return m_Status = 0;
+}
+
+INT CDrawSurface::ToPackedDIB(CMemBlock* pBlock)
+{
+    CDIBitmap dib;
+    if (ToDIBitmap(&dib) != 0)
+        return m_Status;
+    const BITMAPINFOHEADER& h = dib.GetInfo()->bmiHeader;
+    const DWORD header = DWORD(sizeof(BITMAPINFOHEADER)) + 4 * h.biClrUsed;
+    const DWORD image = dib.GetStride() * GetHeight();
+    if (pBlock->Resize(header + image, 0) != header + image)
+        return m_Status = 512;
+    std::memcpy(pBlock->GetData(), dib.GetInfo(), header);
+    std::memcpy(pBlock->GetData() + header, dib.GetBits(), image);
+    return m_Status = 0;
+}
+
+CDC* CDrawSurface::GetDC()
+{
+    HDC hdc = nullptr;
+    if (!m_pDDSurface || FAILED(m_pDDSurface->GetDC(&hdc)) || !hdc)
+        return nullptr;
+    return CDC::FromHandle(hdc);
+}
+
+void CDrawSurface::ReleaseDC(CDC* pDC)
+{
+    if (m_pDDSurface)
+        m_pDDSurface->ReleaseDC(pDC ? pDC->m_hDC : nullptr);
+}
+
+INT CDrawSurface::BltFromDC(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc)
+{
+    CDC* dc = GetDC();
+    if (!dc)
+        return m_Status = 0;
+    dc->BitBlt(x, y, nWidth, nHeight, pSrcDC, xSrc, ySrc, SRCCOPY);
+    ReleaseDC(dc);
+    return m_Status = 1;
+}
+
+INT CDrawSurface::StretchBltFromDC(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc,
+                                   int nSrcWidth, int nSrcHeight, DWORD dwRop, int nStretchMode)
+{
+    CDC* dc = GetDC();
+    if (!dc)
+        return m_Status = 0;
+    dc->SetStretchBltMode(nStretchMode == 0 ? COLORONCOLOR : nStretchMode);
+    dc->StretchBlt(x, y, nWidth, nHeight, pSrcDC, xSrc, ySrc, nSrcWidth, nSrcHeight, dwRop);
+    ReleaseDC(dc);
+    return m_Status = 1;
+}
+
+INT CDrawSurface::DrawToDC(CDC* pDC, POINT pt)
+{
+    DRAWRECT d{pt.x, pt.y, LONG(GetWidth()), LONG(GetHeight())};
+    DRAWRECT s{0, 0, LONG(GetWidth()), LONG(GetHeight())};
+    return DrawRectToDC(pDC, &d, &s);
+}
+
+INT CDrawSurface::DrawRectToDC(CDC* pDC, const DRAWRECT* pDest, const DRAWRECT* pSource)
+{
+    CDC* dc = GetDC();
+    if (!dc)
+        return m_Status = 1;
+    if (pDest->width == pSource->width && pDest->height == pSource->height)
+        pDC->BitBlt(pDest->x, pDest->y, pDest->width, pDest->height, dc, pSource->x, pSource->y, SRCCOPY);
+    else
+        pDC->StretchBlt(pDest->x, pDest->y, pDest->width, pDest->height, dc, pSource->x, pSource->y,
+                        pSource->width, pSource->height, SRCCOPY);
+    ReleaseDC(dc);
+    return m_Status = 0;
 }

@@ -7,6 +7,10 @@
 #include "platform/display/DirectDraw.h"
 #include "platform/imaging/DXTransform.h"
 
+class CDC;
+class CDIBitmap;
+class CMemBlock;
+
 // Engine rectangle: a negative width or height mirrors.
 struct DRAWRECT {
     LONG x;
@@ -46,6 +50,19 @@ public:
     void Unlock(void* pBits);
     INT Fill(DWORD nPixelValue);
 
+    INT CreateFromDIB(CDIBitmap* pDIB, DWORD nBitsPerPixel);
+    INT ToDIBitmap(CDIBitmap* pDIB);
+    INT ToPackedDIB(CMemBlock* pBlock);
+
+    // A temporary device context over the pixels, or null.
+    CDC* GetDC();
+    void ReleaseDC(CDC* pDC);
+    INT BltFromDC(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc);
+    INT StretchBltFromDC(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, int nSrcWidth,
+                         int nSrcHeight, DWORD dwRop, int nStretchMode);
+    INT DrawToDC(CDC* pDC, POINT pt);
+    INT DrawRectToDC(CDC* pDC, const DRAWRECT* pDest, const DRAWRECT* pSource);
+
     // Draws the source rectangle of this surface onto the destination
     // rectangle of the target (see the render operation).
     INT Render(CDrawSurface* pTarget, const DRAWRECT* pDest, const DRAWRECT* pSource, BOOL bUseKey, DWORD nKey,
@@ -68,6 +85,7 @@ public:
     DDSURFACEDESC* m_pLockDesc;
 
 private:
+    void DrawDIB(CDIBitmap* pDIB);
     bool m_bFactoryUser = false;
 };
 

@@ -2,6 +2,7 @@
 // copies, the opacity blend and the blinds effect.
 #include "engine/media/CDisplayDevice.h"
 #include "engine/media/CDrawSurface.h"
+#include "platform/gdi/Gdi.h"
 
 #include <cstring>
 
@@ -238,13 +239,17 @@ INT ClipBlt(IDirectDrawSurface* pTarget, DDSURFACEDESC* pTargetDesc, DRAWRECT* p
         pTarget->ReleaseDC(targetDC);
         return 50;
     }
-    (void)origDest;
-    (void)origSrc;
-    // The stretch itself comes with the GDI layer; until then the fallback
-    // reports the blit's failure.
+    BOOL ok = TRUE;
+    if (origDest.width != 0 && origDest.height != 0) {
+        // GDI mirrors about the pixel at x (resp. y) itself.
+        const LONG x = origDest.width < 0 ? origDest.x - 1 : origDest.x;
+        const LONG y = origDest.height < 0 ? origDest.y - 1 : origDest.y;
+        ok = ::StretchBlt(targetDC, x, y, origDest.width, origDest.height, sourceDC, origSrc.x, origSrc.y,
+                          origSrc.width, origSrc.height, SRCCOPY);
+    }
     pSource->ReleaseDC(sourceDC);
     pTarget->ReleaseDC(targetDC);
-    return hr;
+    return ok ? 0 : hr;
 }
 
 INT CDrawSurface::Render(CDrawSurface* pTarget, const DRAWRECT* pDest, const DRAWRECT* pSource, BOOL bUseKey,

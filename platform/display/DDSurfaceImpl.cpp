@@ -2,6 +2,7 @@
 
 #include "platform/display/DirectDrawImpl.h"
 #include "platform/display/DisplayTestHooks.h"
+#include "platform/gdi/SurfaceDC.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -91,6 +92,8 @@ DDSurfaceImpl::~DDSurfaceImpl()
         m_presenter->PrimaryGone(this);
     if (m_back)
         m_back->Release();
+    if (m_dc)
+        ::DeleteDC(m_dc);
     std::free(m_bits);
 }
 
@@ -281,14 +284,20 @@ HRESULT DDSurfaceImpl::GetDC(HDC* dc)
         return hr;
     if (m_dc)
         return DDERR_DCALREADYCREATED;
-    // Device contexts over surface pixels come with the GDI layer.
-    return DDERR_CANTCREATEDC;
+    const bool rgb565 = m_bitCount == 16;
+    m_dc = vel::CreateSurfaceDC(m_bits, m_width, m_height, m_pitch, UINT(m_bitCount), rgb565 ? 0xF800 : 0xFF0000,
+                                rgb565 ? 0x07E0 : 0x00FF00, rgb565 ? 0x001F : 0x0000FF);
+    if (!m_dc)
+        return DDERR_CANTCREATEDC;
+    *dc = m_dc;
+    return DD_OK;
 }
 
 HRESULT DDSurfaceImpl::ReleaseDC(HDC dc)
 {
     if (!m_dc || dc != m_dc)
         return DDERR_NODC;
+    ::DeleteDC(m_dc);
     m_dc = nullptr;
     Presented();
     return DD_OK;

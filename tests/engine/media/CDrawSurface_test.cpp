@@ -1,4 +1,7 @@
+#include "engine/database/CMemBlock.h"
 #include "engine/database/CTempFileList.h"
+#include "engine/media/CDIBitmap.h"
+#include "platform/gdi/CDC.h"
 #include "engine/database/TempFiles.h"
 #include "platform/display/Blitter.h"
 #include "platform/kernel/Kernel.h"
@@ -114,12 +117,78 @@ TEST_F(DrawSurfaceTest, LoadsBmpFiles)
     std::vector<BYTE> bmp = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 1, 0,
                              0,   0,   1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0,
                              0,   0,   0, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
+    // Capitals take the BMP road too: the DIB reader, not the image loader.
     const std::string path = m_dir + "/PIC.BMP";
     ASSERT_TRUE(WriteFileBytes(path, bmp));
     CDrawSurface s(path.c_str(), 32);
     ASSERT_EQ(s.m_Status, 0);
     EXPECT_EQ(GetPixel(s, 0, 0) & 0xFFFFFF, 0x0000FFu);
     EXPECT_EQ(GetPixel(s, 1, 0) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(DDTestCallCount(DDTEST_FACTORY_LOAD), 0);
+    EXPECT_EQ(std::string(s.m_FileName), path);
+
+    // From memory: read by the DIB reader, no temporary file.
+    CDrawSurface m(bmp.data(), DWORD(bmp.size()));
+    ASSERT_EQ(m.m_Status, 0);
+    EXPECT_EQ(GetPixel(m, 1, 0) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_TRUE(m.m_FileName.IsEmpty());
+    EXPECT_TRUE(TempFiles("DXB").empty());
+
+    // A BMP the DIB reader refuses (a compression it does not read) is
+    // handed to the image loader.
+    std::vector<BYTE> rle = bmp;
+    rle[30] = 1; // BI_RLE8 on a 24-bit picture: refused by both
+    const std::string bad = m_dir + "/bad.bmp";
+    ASSERT_TRUE(WriteFileBytes(bad, rle));
+    CDrawSurface b(bad.c_str(), 32);
+    EXPECT_EQ(DDTestCallCount(DDTEST_FACTORY_LOAD), 1);
+    EXPECT_EQ(b.m_Status, 81);
+}
+
+TEST_F(DrawSurfaceTest, PackedDibOfA16BitSurface)
+{
+    DDTestSetDesktopDepth(16);
+    RecreateDevice();
+    CDrawSurface s(3, 2, 0);
+    ASSERT_EQ(s.GetBitCount(), 16u);
+    s.Fill(0xFFFF);
+    SetPixel(s, 0, 0, 0); // top left black
+    CMemBlock block;
+    ASSERT_EQ(s.ToPackedDIB(&block), 0);
+    const DWORD stride = 8; // 3 pixels of 2 bytes, rounded to 4
+    ASSERT_EQ(block.GetSize(), 40 + stride * 2);
+    const BITMAPINFOHEADER* h = reinterpret_cast<const BITMAPINFOHEADER*>(block.GetData());
+    EXPECT_EQ(h->biWidth, 3);
+    EXPECT_EQ(h->biHeight, 2);
+    EXPECT_EQ(h->biBitCount, 16);
+    // Bottom-up rows right after the header: the black pixel starts row 1.
+    const BYTE* rows = block.GetData() + 40;
+    EXPECT_EQ(rows[stride] | rows[stride + 1], 0);
+    EXPECT_NE(rows[0] | rows[1], 0);
+    CDIBitmap back;
+    EXPECT_EQ(back.Parse(nullptr, block.GetData(), block.GetSize(), FALSE), DIB_OK);
+    EXPECT_EQ(back.GetWidth(), 3);
+}
+
+TEST_F(DrawSurfaceTest, DeviceContextsOverThePixels)
+{
+    CDrawSurface a(4, 4, 32), b(8, 8, 32);
+    a.Fill(0x00FF00);
+    b.Fill(0);
+    CDC* dc = b.GetDC();
+    ASSERT_NE(dc, nullptr);
+    DRAWRECT d{2, 2, 4, 4}, s{0, 0, 4, 4};
+    EXPECT_EQ(a.DrawRectToDC(dc, &d, &s), 0);
+    b.ReleaseDC(dc);
+    EXPECT_EQ(GetPixel(b, 2, 2) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(GetPixel(b, 1, 1) & 0xFFFFFF, 0u);
+    // One context at a time; a locked-out second request gives none.
+    CDC* first = a.GetDC();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(a.GetDC(), nullptr);
+    EXPECT_EQ(b.BltFromDC(0, 0, 1, 1, first, 0, 0), 1);
+    a.ReleaseDC(first);
+    EXPECT_EQ(GetPixel(b, 0, 0) & 0xFFFFFF, 0x00FF00u);
 }
 
 TEST_F(DrawSurfaceTest, FailedLoadLeavesTheSurfaceEmpty)

@@ -1,4 +1,5 @@
 #include "support/DisplayFixture.h"
+#include "platform/display/Blitter.h"
 #include "support/SurfacePng.h"
 
 #include <string>
@@ -119,6 +120,25 @@ TEST_P(RenderDepthTest, KeyedPixelsLeaveTheTarget)
     s = {0, 0, 2, 1};
     EXPECT_EQ(src.Render(&target, &d, &s, TRUE, 'b', 0, 1.0f, 0, 0), 0);
     EXPECT_EQ(Read(target), (Grid{"...aaa", "...aaa", "......"}));
+}
+
+TEST_P(RenderDepthTest, HalfOpacityOfWhiteIsMidGrey)
+{
+    CDrawSurface src(2, 2, 0), target(4, 2, 0);
+    ASSERT_EQ(target.GetBitCount(), DWORD(GetParam()));
+    src.Fill(GetParam() == 16 ? 0xFFFF : 0xFFFFFF);
+    target.Fill(0);
+    DRAWRECT d{1, 0, 2, 2}, s{0, 0, 2, 2};
+    ASSERT_EQ(src.Render(&target, &d, &s, FALSE, 0, 0, 0.5f, 0, 0), 0);
+    for (int x = 0; x < 4; ++x) {
+        const DWORD rgb = BlitPixelToRgb(GetParam(), GetPixel(target, x, 1));
+        if (x == 0 || x == 3) {
+            EXPECT_EQ(rgb, 0u) << x;
+            continue;
+        }
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(int((rgb >> shift) & 0xFF), 128, 4) << x << " " << shift;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, RenderDepthTest, ::testing::Values(16, 24, 32));
@@ -293,14 +313,34 @@ TEST_F(RenderTest, MirroredBlindsMeasureThePictureNotTheWorkSurface)
         ASSERT_EQ(GetPixel(mirrored, x, 0), GetPixel(plain, x, 0)) << x;
 }
 
-TEST_F(RenderTest, FailedBlitFallsBackToDeviceContexts)
+TEST_F(RenderTest, FailedBlitFallsBackToDeviceContextsWithoutKey)
 {
-    CDrawSurface src(4, 4, 32), target(8, 8, 32);
-    DRAWRECT d{0, 0, 8, 8}, s{0, 0, 4, 4};
+    CDrawSurface src(4, 2, 32), target(6, 3, 32);
+    Paint(src, {"abcd", "efgh"});
+    struct {
+        DRAWRECT dest;
+        Grid expected;
+    } cases[] = {
+        // The whole rectangles, unclipped, and the key ('b') not applied.
+        {{-2, 0, 4, 2}, {"cd....", "gh....", "......"}},
+        {{0, 0, 0, 2}, {"......", "......", "......"}},
+    };
+    for (auto& c : cases) {
+        Paint(target, Blank(6, 3));
+        DDTestFail(DDTEST_BLT, DDERR_SURFACELOST);
+        DRAWRECT d = c.dest, s{0, 0, 4, 2};
+        DDSURFACEDESC* none = nullptr;
+        EXPECT_EQ(ClipBlt(target.m_pDDSurface, none, &d, src.m_pDDSurface, none, &s, TRUE, 'b'), 0);
+        EXPECT_EQ(Read(target), c.expected);
+    }
+    // Without device contexts the fallback reports which one is missing.
     DDTestFail(DDTEST_BLT, DDERR_SURFACELOST);
-    // Until the surfaces hand out device contexts the fallback has none.
+    DDTestFail(DDTEST_GETDC, DDERR_CANTCREATEDC);
+    DRAWRECT d{0, 0, 6, 3}, s{0, 0, 4, 2};
     EXPECT_EQ(src.Render(&target, &d, &s, FALSE, 0, 0, 1.0f, 0, 0), 49);
-    EXPECT_EQ(DDTestCallCount(DDTEST_GETDC), 1);
+    DDTestFail(DDTEST_BLT, DDERR_SURFACELOST);
+    DDTestFail(DDTEST_GETDC, DDERR_CANTCREATEDC, 1);
+    EXPECT_EQ(src.Render(&target, &d, &s, FALSE, 0, 0, 1.0f, 0, 0), 50);
 }
 
 TEST_F(RenderTest, WorkSurfaceFailures)
