@@ -410,17 +410,26 @@ void RopRow(BYTE r, DWORD p, const DWORD* s, const DWORD* d, DWORD* out, LONG n,
 }
 
 // A rectangle's span along one axis: from origin over a signed extent.
+// Kept in 64 bits, so that no coordinate and extent can overflow.
 struct Span {
-    LONG start;  // first pixel
-    LONG length; // pixels
+    LONGLONG start;  // first pixel
+    LONGLONG length; // pixels
     bool negative;
 };
 
 Span MakeSpan(LONG origin, LONG extent)
 {
     if (extent < 0)
-        return {origin + extent, -extent, true};
+        return {static_cast<LONGLONG>(origin) + extent, -static_cast<LONGLONG>(extent), true};
     return {origin, extent, false};
+}
+
+// Source offset of destination offset d along a span pair.
+inline LONGLONG SourceOffset(LONGLONG d, const Span& dst, const Span& src, bool mirror)
+{
+    LONGLONG u = static_cast<LONGLONG>((static_cast<ULONGLONG>(d) * static_cast<ULONGLONG>(src.length)) /
+                                       static_cast<ULONGLONG>(dst.length));
+    return src.start + (mirror ? src.length - 1 - u : u);
 }
 
 bool PatternValue(DC* dc, const PixelView& dst, HBRUSH brush, DWORD& out)
@@ -467,10 +476,10 @@ BOOL Blit(HDC hdcDst, LONG x, LONG y, LONG cx, LONG cy, HDC hdcSrc, LONG x1, LON
     bool mirrorX = useSrc && (dxs.negative != sxs.negative);
     bool mirrorY = useSrc && (dys.negative != sys.negative);
 
-    LONG left = std::max<LONG>(dxs.start, 0);
-    LONG right = std::min<LONG>(dxs.start + dxs.length, dv.width);
-    LONG top = std::max<LONG>(dys.start, 0);
-    LONG bottom = std::min<LONG>(dys.start + dys.length, dv.height);
+    LONG left = static_cast<LONG>(std::max<LONGLONG>(dxs.start, 0));
+    LONG right = static_cast<LONG>(std::min<LONGLONG>(dxs.start + dxs.length, dv.width));
+    LONG top = static_cast<LONG>(std::max<LONGLONG>(dys.start, 0));
+    LONG bottom = static_cast<LONG>(std::min<LONGLONG>(dys.start + dys.length, dv.height));
     if (left >= right || top >= bottom)
         return TRUE;
 
@@ -497,12 +506,8 @@ BOOL Blit(HDC hdcDst, LONG x, LONG y, LONG cx, LONG cy, HDC hdcSrc, LONG x1, LON
     std::vector<LONG> cols(static_cast<size_t>(width), 0);
     if (useSrc) {
         for (LONG i = 0; i < width; ++i) {
-            LONG di = left + i - dxs.start;
-            LONG u = static_cast<LONG>((static_cast<LONGLONG>(di) * sxs.length) / dxs.length);
-            if (mirrorX)
-                u = sxs.length - 1 - u;
-            LONG sx = sxs.start + u;
-            cols[static_cast<size_t>(i)] = (sx >= 0 && sx < sv.width) ? sx : -1;
+            LONGLONG sx = SourceOffset(left + i - dxs.start, dxs, sxs, mirrorX);
+            cols[static_cast<size_t>(i)] = (sx >= 0 && sx < sv.width) ? static_cast<LONG>(sx) : -1;
         }
     }
 
@@ -529,13 +534,10 @@ BOOL Blit(HDC hdcDst, LONG x, LONG y, LONG cx, LONG cy, HDC hdcSrc, LONG x1, LON
     for (LONG yy = top; yy < bottom; ++yy) {
         LONG sy = 0;
         if (useSrc) {
-            LONG dj = yy - dys.start;
-            LONG v = static_cast<LONG>((static_cast<LONGLONG>(dj) * sys.length) / dys.length);
-            if (mirrorY)
-                v = sys.length - 1 - v;
-            sy = sys.start + v;
-            if (sy < 0 || sy >= sv.height)
+            LONGLONG v = SourceOffset(yy - dys.start, dys, sys, mirrorY);
+            if (v < 0 || v >= sv.height)
                 continue;
+            sy = static_cast<LONG>(v);
         }
         if (fastCopy) {
             // Plain copy of one row: the valid source columns are one run.
@@ -635,8 +637,12 @@ int FillRect(HDC hdc, const RECT* rc, HBRUSH brush)
         return 0;
     if (rc->right <= rc->left || rc->bottom <= rc->top)
         return ToDC(hdc) ? 1 : 0;
-    return Blit(hdc, rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top, nullptr, 0, 0, 0, 0,
-                PATCOPY, brush)
+    // Nothing left of or above the pixels is drawn: start there at most, so
+    // that the extents fit.
+    LONG left = std::max<LONG>(rc->left, 0), top = std::max<LONG>(rc->top, 0);
+    if (rc->right <= left || rc->bottom <= top)
+        return ToDC(hdc) ? 1 : 0;
+    return Blit(hdc, left, top, rc->right - left, rc->bottom - top, nullptr, 0, 0, 0, 0, PATCOPY, brush)
                ? 1
                : 0;
 }
