@@ -108,6 +108,14 @@ void CDIBitmap::Free()
 
 void CDIBitmap::FreeImage()
 {
+    FreeSection();
+    FreeImages();
+    m_Kind = -1;
+}
+
+// The DIB section with its context, header and palette.
+void CDIBitmap::FreeSection()
+{
     m_pWorkSurface = nullptr; // the work surfaces live only during one draw
     if (m_pDC) {
         ::SelectObject(m_pDC->m_hDC, m_hOldBitmap);
@@ -126,6 +134,11 @@ void CDIBitmap::FreeImage()
     delete m_pPalette;
     m_pPalette = nullptr;
     m_pOldPalette = nullptr;
+    m_Stride = 0;
+}
+
+void CDIBitmap::FreeImages()
+{
     if (m_pImagesBase)
         VirtualFree(m_pImagesBase, 0, MEM_RELEASE);
     m_pImagesBase = nullptr;
@@ -134,8 +147,6 @@ void CDIBitmap::FreeImage()
     m_ImageCount = 0;
     m_ImageSize = 0;
     m_CurrentImage = 0;
-    m_Stride = 0;
-    m_Kind = -1;
 }
 
 void CDIBitmap::FreeMask()
@@ -249,6 +260,12 @@ LONG CDIBitmap::Parse(CDC* pDC, const BYTE* pBytes, DWORD nSize, BOOL bTranspare
         // turned into a packed DIB), which this build does not have yet.
         return DIB_CANNOT_OPEN;
     }
+    bool gif = nSize >= 3 && std::memcmp(pBytes, "GIF", 3) == 0;
+    if (!gif && m_pImagesBase) {
+        // A single picture parsed over a GIF replaces its images.
+        FreeImages();
+        m_Kind = -1;
+    }
     if (pBytes[0] == 'B' && pBytes[1] == 'M') {
         if (nSize < sizeof(BITMAPFILEHEADER))
             return DIB_NO_MEMORY;
@@ -262,9 +279,8 @@ LONG CDIBitmap::Parse(CDC* pDC, const BYTE* pBytes, DWORD nSize, BOOL bTranspare
         return ParsePackedDib(pDC, pBytes + sizeof(BITMAPFILEHEADER),
                               nSize - static_cast<DWORD>(sizeof(BITMAPFILEHEADER)), pixelOffset);
     }
-    if (nSize >= 3 && std::memcmp(pBytes, "GIF", 3) == 0) {
-        if (m_Kind == -1)
-            m_Kind = 2;
+    if (gif) {
+        m_Kind = 2; // also over a single picture parsed before
         LONG r = LoadGifImages(pBytes, nSize);
         if (r != DIB_OK) {
             FreeImage();
@@ -285,6 +301,8 @@ LONG CDIBitmap::ParsePackedDib(CDC* pDC, const BYTE* pBytes, DWORD nSize, DWORD 
         FreeImage();
         return status;
     };
+    // Parsing over an earlier picture replaces it.
+    FreeSection();
     if (nSize < sizeof(BITMAPINFOHEADER))
         return refuse(DIB_NO_MEMORY);
     BITMAPINFOHEADER h;
@@ -374,6 +392,7 @@ LONG CDIBitmap::LoadGifImages(const BYTE* pBytes, DWORD nSize)
         RGBQUAD colors[256];
     } info{};
     static_assert(sizeof info == kDibInfoSize, "header and table");
+    FreeImages();
     int count = 0;
     DecodeGifFrame(pBytes, nSize, nullptr, 0, kGifCountLimit, &count, reinterpret_cast<BITMAPINFO*>(&info));
     if (count <= 0)

@@ -103,6 +103,8 @@ public:
     DWORD m_nMaskDCUses;
 
 private:
+    void FreeSection();
+    void FreeImages();
     LONG ParsePackedDib(CDC* pDC, const BYTE* pBytes, DWORD nSize, DWORD nPixelOffset);
     LONG LoadGifImages(const BYTE* pBytes, DWORD nSize);
     void ShowImage(int nImage);

@@ -76,7 +76,7 @@ void WritePixel(const PixelView& v, LONG x, LONG y, DWORD raw)
     }
 }
 
-namespace {
+namespace detail {
 
 inline BYTE Expand(DWORD v, int bits)
 {
@@ -95,6 +95,13 @@ inline DWORD Reduce(BYTE c, int bits)
         return static_cast<DWORD>(c) << (bits - 8);
     return (static_cast<DWORD>(c) * ((1u << bits) - 1u) + 127u) / 255u;
 }
+
+} // namespace detail
+
+using detail::Expand;
+using detail::Reduce;
+
+namespace {
 
 DWORD NearestIndex(const PixelView& v, COLORREF c)
 {
@@ -198,6 +205,21 @@ public:
             m_monoTo[1] = vel::gdi::ColorToRaw(dst, vel::gdi::ResolveColor(dstDC, dstDC->bkColor));
         }
         m_srcBk = srcDC ? vel::gdi::ResolveColor(srcDC, srcDC->bkColor) : 0xFFFFFFu;
+        if (src.bpp > 8 && dst.bpp > 8 && !m_same && !dst.mono) {
+            // Each source channel straight to its bits in the destination.
+            m_direct = true;
+            for (int c = 0; c < 3; ++c) {
+                int bits = src.bits[c];
+                int drop = bits > 8 ? bits - 8 : 0;
+                m_shift[c] = src.shift[c] + drop;
+                int used = bits - drop;
+                m_mask[c] = used > 0 ? (1u << used) - 1u : 0;
+                for (DWORD v = 0; v <= m_mask[c] && v < 256; ++v) {
+                    BYTE full = Expand(v, used);
+                    m_channel[c][v] = Reduce(full, dst.bits[c]) << dst.shift[c];
+                }
+            }
+        }
         if (src.bpp <= 8 && !m_same && !src.mono) {
             for (UINT i = 0; i < src.numColors; ++i) {
                 const RGBQUAD& q = src.colors[i];
@@ -207,6 +229,27 @@ public:
     }
 
     bool Same() const { return m_same; }
+
+    void ConvertRow(DWORD* v, LONG n)
+    {
+        if (m_same)
+            return;
+        if (m_direct) {
+            for (LONG i = 0; i < n; ++i) {
+                DWORD raw = v[i];
+                v[i] = m_channel[0][(raw >> m_shift[0]) & m_mask[0]] | m_channel[1][(raw >> m_shift[1]) & m_mask[1]] |
+                       m_channel[2][(raw >> m_shift[2]) & m_mask[2]];
+            }
+            return;
+        }
+        if (!m_src.mono && m_src.bpp <= 8) {
+            for (LONG i = 0; i < n; ++i)
+                v[i] = m_table[v[i] & 0xFF];
+            return;
+        }
+        for (LONG i = 0; i < n; ++i)
+            v[i] = Convert(v[i]);
+    }
 
     DWORD Convert(DWORD raw)
     {
@@ -237,22 +280,156 @@ private:
     DWORD m_monoTo[2] = {0, 0};
     COLORREF m_srcBk = 0;
     DWORD m_table[256] = {};
+    bool m_direct = false;
+    int m_shift[3] = {0, 0, 0};
+    DWORD m_mask[3] = {0, 0, 0};
+    DWORD m_channel[3][256] = {};
     DWORD m_lastRaw = 0xFFFFFFFFu;
     DWORD m_lastOut = 0;
 };
 
+// Pixels of one row at the given columns.
+void GatherRow(const PixelView& v, LONG y, const LONG* cols, LONG n, DWORD* out)
+{
+    const BYTE* row = v.top + static_cast<ptrdiff_t>(y) * v.pitch;
+    switch (v.bpp) {
+    case 32:
+        for (LONG i = 0; i < n; ++i)
+            std::memcpy(&out[i], row + 4 * static_cast<ptrdiff_t>(cols[i]), 4);
+        break;
+    case 24:
+        for (LONG i = 0; i < n; ++i) {
+            const BYTE* p = row + 3 * static_cast<ptrdiff_t>(cols[i]);
+            out[i] = static_cast<DWORD>(p[0] | (p[1] << 8) | (p[2] << 16));
+        }
+        break;
+    case 16:
+        for (LONG i = 0; i < n; ++i) {
+            const BYTE* p = row + 2 * static_cast<ptrdiff_t>(cols[i]);
+            out[i] = static_cast<DWORD>(p[0] | (p[1] << 8));
+        }
+        break;
+    case 8:
+        for (LONG i = 0; i < n; ++i)
+            out[i] = row[cols[i]];
+        break;
+    default:
+        for (LONG i = 0; i < n; ++i)
+            out[i] = vel::gdi::ReadPixel(v, cols[i], y);
+        break;
+    }
+}
+
+// Pixels of one row from column x0 on.
+void ReadRow(const PixelView& v, LONG y, LONG x0, LONG n, DWORD* out)
+{
+    const BYTE* row = v.top + static_cast<ptrdiff_t>(y) * v.pitch;
+    switch (v.bpp) {
+    case 32:
+        std::memcpy(out, row + 4 * static_cast<ptrdiff_t>(x0), static_cast<size_t>(n) * 4);
+        break;
+    case 16:
+        for (LONG i = 0; i < n; ++i) {
+            const BYTE* p = row + 2 * static_cast<ptrdiff_t>(x0 + i);
+            out[i] = static_cast<DWORD>(p[0] | (p[1] << 8));
+        }
+        break;
+    default:
+        for (LONG i = 0; i < n; ++i)
+            out[i] = vel::gdi::ReadPixel(v, x0 + i, y);
+        break;
+    }
+}
+
+void WriteRow(const PixelView& v, LONG y, LONG x0, LONG n, const DWORD* in)
+{
+    BYTE* row = v.top + static_cast<ptrdiff_t>(y) * v.pitch;
+    switch (v.bpp) {
+    case 32:
+        std::memcpy(row + 4 * static_cast<ptrdiff_t>(x0), in, static_cast<size_t>(n) * 4);
+        break;
+    case 24:
+        for (LONG i = 0; i < n; ++i) {
+            BYTE* p = row + 3 * static_cast<ptrdiff_t>(x0 + i);
+            p[0] = static_cast<BYTE>(in[i]);
+            p[1] = static_cast<BYTE>(in[i] >> 8);
+            p[2] = static_cast<BYTE>(in[i] >> 16);
+        }
+        break;
+    case 16:
+        for (LONG i = 0; i < n; ++i) {
+            BYTE* p = row + 2 * static_cast<ptrdiff_t>(x0 + i);
+            p[0] = static_cast<BYTE>(in[i]);
+            p[1] = static_cast<BYTE>(in[i] >> 8);
+        }
+        break;
+    case 8:
+        for (LONG i = 0; i < n; ++i)
+            row[x0 + i] = static_cast<BYTE>(in[i]);
+        break;
+    default:
+        for (LONG i = 0; i < n; ++i)
+            vel::gdi::WritePixel(v, x0 + i, y, in[i]);
+        break;
+    }
+}
+
+// out := rop(P, S, D) & mask for a row; s or d may be null when not used.
+void RopRow(BYTE r, DWORD p, const DWORD* s, const DWORD* d, DWORD* out, LONG n, DWORD mask)
+{
+    switch (r) {
+    case 0xCC:
+        for (LONG i = 0; i < n; ++i)
+            out[i] = s[i] & mask;
+        return;
+    case 0x88:
+        for (LONG i = 0; i < n; ++i)
+            out[i] = s[i] & d[i] & mask;
+        return;
+    case 0xEE:
+        for (LONG i = 0; i < n; ++i)
+            out[i] = (s[i] | d[i]) & mask;
+        return;
+    case 0x66:
+        for (LONG i = 0; i < n; ++i)
+            out[i] = (s[i] ^ d[i]) & mask;
+        return;
+    case 0xF0:
+    case 0x00:
+    case 0xFF: {
+        DWORD v = ApplyRop(r, p, 0, 0) & mask;
+        for (LONG i = 0; i < n; ++i)
+            out[i] = v;
+        return;
+    }
+    default:
+        for (LONG i = 0; i < n; ++i)
+            out[i] = ApplyRop(r, p, s ? s[i] : 0, d ? d[i] : 0) & mask;
+        return;
+    }
+}
+
 // A rectangle's span along one axis: from origin over a signed extent.
+// Kept in 64 bits, so that no coordinate and extent can overflow.
 struct Span {
-    LONG start;  // first pixel
-    LONG length; // pixels
+    LONGLONG start;  // first pixel
+    LONGLONG length; // pixels
     bool negative;
 };
 
 Span MakeSpan(LONG origin, LONG extent)
 {
     if (extent < 0)
-        return {origin + extent, -extent, true};
+        return {static_cast<LONGLONG>(origin) + extent, -static_cast<LONGLONG>(extent), true};
     return {origin, extent, false};
+}
+
+// Source offset of destination offset d along a span pair.
+inline LONGLONG SourceOffset(LONGLONG d, const Span& dst, const Span& src, bool mirror)
+{
+    LONGLONG u = static_cast<LONGLONG>((static_cast<ULONGLONG>(d) * static_cast<ULONGLONG>(src.length)) /
+                                       static_cast<ULONGLONG>(dst.length));
+    return src.start + (mirror ? src.length - 1 - u : u);
 }
 
 bool PatternValue(DC* dc, const PixelView& dst, HBRUSH brush, DWORD& out)
@@ -299,10 +476,10 @@ BOOL Blit(HDC hdcDst, LONG x, LONG y, LONG cx, LONG cy, HDC hdcSrc, LONG x1, LON
     bool mirrorX = useSrc && (dxs.negative != sxs.negative);
     bool mirrorY = useSrc && (dys.negative != sys.negative);
 
-    LONG left = std::max<LONG>(dxs.start, 0);
-    LONG right = std::min<LONG>(dxs.start + dxs.length, dv.width);
-    LONG top = std::max<LONG>(dys.start, 0);
-    LONG bottom = std::min<LONG>(dys.start + dys.length, dv.height);
+    LONG left = static_cast<LONG>(std::max<LONGLONG>(dxs.start, 0));
+    LONG right = static_cast<LONG>(std::min<LONGLONG>(dxs.start + dxs.length, dv.width));
+    LONG top = static_cast<LONG>(std::max<LONGLONG>(dys.start, 0));
+    LONG bottom = static_cast<LONG>(std::min<LONGLONG>(dys.start + dys.length, dv.height));
     if (left >= right || top >= bottom)
         return TRUE;
 
@@ -329,12 +506,8 @@ BOOL Blit(HDC hdcDst, LONG x, LONG y, LONG cx, LONG cy, HDC hdcSrc, LONG x1, LON
     std::vector<LONG> cols(static_cast<size_t>(width), 0);
     if (useSrc) {
         for (LONG i = 0; i < width; ++i) {
-            LONG di = left + i - dxs.start;
-            LONG u = static_cast<LONG>((static_cast<LONGLONG>(di) * sxs.length) / dxs.length);
-            if (mirrorX)
-                u = sxs.length - 1 - u;
-            LONG sx = sxs.start + u;
-            cols[static_cast<size_t>(i)] = (sx >= 0 && sx < sv.width) ? sx : -1;
+            LONGLONG sx = SourceOffset(left + i - dxs.start, dxs, sxs, mirrorX);
+            cols[static_cast<size_t>(i)] = (sx >= 0 && sx < sv.width) ? static_cast<LONG>(sx) : -1;
         }
     }
 
@@ -346,17 +519,25 @@ BOOL Blit(HDC hdcDst, LONG x, LONG y, LONG cx, LONG cy, HDC hdcSrc, LONG x1, LON
     bool fastCopy = sameCopy && !mirrorX && sxs.length == dxs.length;
     LONG bytesPerPixel = static_cast<LONG>(dv.bpp / 8);
     LONG lastSy = -1, lastRow = -1;
+    // The destination columns that have a source column are one run.
+    LONG runStart = 0, runEnd = width;
+    if (useSrc) {
+        while (runStart < width && cols[static_cast<size_t>(runStart)] < 0)
+            ++runStart;
+        runEnd = runStart;
+        while (runEnd < width && cols[static_cast<size_t>(runEnd)] >= 0)
+            ++runEnd;
+    }
+    std::vector<DWORD> srcRow(useSrc ? static_cast<size_t>(width) : 0), dstRow(useDst ? static_cast<size_t>(width) : 0),
+        outRow(static_cast<size_t>(width));
 
     for (LONG yy = top; yy < bottom; ++yy) {
         LONG sy = 0;
         if (useSrc) {
-            LONG dj = yy - dys.start;
-            LONG v = static_cast<LONG>((static_cast<LONGLONG>(dj) * sys.length) / dys.length);
-            if (mirrorY)
-                v = sys.length - 1 - v;
-            sy = sys.start + v;
-            if (sy < 0 || sy >= sv.height)
+            LONGLONG v = SourceOffset(yy - dys.start, dys, sys, mirrorY);
+            if (v < 0 || v >= sv.height)
                 continue;
+            sy = static_cast<LONG>(v);
         }
         if (fastCopy) {
             // Plain copy of one row: the valid source columns are one run.
@@ -411,17 +592,18 @@ BOOL Blit(HDC hdcDst, LONG x, LONG y, LONG cx, LONG cy, HDC hdcSrc, LONG x1, LON
             lastRow = complete ? yy : -1;
             continue;
         }
-        for (LONG i = 0; i < width; ++i) {
-            DWORD s = 0;
-            if (useSrc) {
-                LONG sx = cols[static_cast<size_t>(i)];
-                if (sx < 0)
-                    continue;
-                s = conv.Convert(ReadPixel(sv, sx, sy));
-            }
-            DWORD d = useDst ? ReadPixel(dv, left + i, yy) : 0;
-            WritePixel(dv, left + i, yy, ApplyRop(r, pattern, s, d) & mask);
+        LONG n = runEnd - runStart;
+        if (n <= 0)
+            continue;
+        if (useSrc) {
+            GatherRow(sv, sy, cols.data() + runStart, n, srcRow.data());
+            conv.ConvertRow(srcRow.data(), n);
         }
+        if (useDst)
+            ReadRow(dv, yy, left + runStart, n, dstRow.data());
+        RopRow(r, pattern, useSrc ? srcRow.data() : nullptr, useDst ? dstRow.data() : nullptr, outRow.data(), n,
+               mask);
+        WriteRow(dv, yy, left + runStart, n, outRow.data());
     }
     return TRUE;
 }
@@ -455,8 +637,12 @@ int FillRect(HDC hdc, const RECT* rc, HBRUSH brush)
         return 0;
     if (rc->right <= rc->left || rc->bottom <= rc->top)
         return ToDC(hdc) ? 1 : 0;
-    return Blit(hdc, rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top, nullptr, 0, 0, 0, 0,
-                PATCOPY, brush)
+    // Nothing left of or above the pixels is drawn: start there at most, so
+    // that the extents fit.
+    LONG left = std::max<LONG>(rc->left, 0), top = std::max<LONG>(rc->top, 0);
+    if (rc->right <= left || rc->bottom <= top)
+        return ToDC(hdc) ? 1 : 0;
+    return Blit(hdc, left, top, rc->right - left, rc->bottom - top, nullptr, 0, 0, 0, 0, PATCOPY, brush)
                ? 1
                : 0;
 }

@@ -248,6 +248,17 @@ TEST(DIBitmapGif, KeepsEveryImage)
         bm.DrawRect(&t.dc, POINT{0, 0}, &src, FALSE, 0, s.index);
         EXPECT_EQ(t.row(0), s.shown) << s.index;
     }
+    // A picture parsed over the GIF replaces it whole.
+    CDIBitmap over;
+    ASSERT_EQ(Load(over, gif), DIB_OK);
+    Bytes bmp = MakeBmp({1, 1, 24, 0, 0, 40, {}, {7, 8, 9, 0}});
+    ASSERT_EQ(over.Parse(nullptr, bmp.data(), static_cast<DWORD>(bmp.size()), FALSE), DIB_OK);
+    EXPECT_EQ(over.GetKind(), 0);
+    EXPECT_EQ(over.GetImageCount(), 0);
+    ASSERT_EQ(over.Parse(nullptr, gif.data(), static_cast<DWORD>(gif.size()), FALSE), DIB_OK);
+    EXPECT_EQ(over.GetImageCount(), 3);
+    EXPECT_EQ(over.GetKind(), 2);
+
     // Drawing the image already shown copies nothing into the bitmap.
     bm.DrawRect(&t.dc, POINT{0, 0}, &src, FALSE, 0, 1);
     EXPECT_EQ(bm.GetCurrentImage(), 1);

@@ -180,6 +180,23 @@ TEST(GdiBlit, ClipsToBothBitmapsAndCopiesOverlapsSafely)
     ASSERT_TRUE(BitBlt(row.dc, 0, 0, 3, 1, row.dc, 1, 0, SRCINVERT));
     EXPECT_EQ(row.px, (std::vector<DWORD>{1 ^ 1, 1 ^ 2, 2 ^ 3, 3}));
 
+    // Extreme coordinates and extents paint only what lies inside.
+    const std::vector<DWORD> before = dst.px;
+    EXPECT_TRUE(BitBlt(dst.dc, INT32_MAX - 1, 0, INT32_MAX, 1, src.dc, INT32_MIN, 0, SRCCOPY));
+    EXPECT_TRUE(StretchBlt(dst.dc, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, src.dc, INT32_MAX, 0, INT32_MIN, 2,
+                           SRCINVERT));
+    EXPECT_EQ(dst.px, before);
+    RECT huge = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    EXPECT_EQ(FillRect(dst.dc, &huge, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))), 1);
+    EXPECT_EQ(dst.px, std::vector<DWORD>(9, 0xFFFFFF));
+
+    // Bottom-up pixels: the top row is the last one in memory.
+    std::vector<DWORD> up(4, 0);
+    HDC bottomUp = vel::CreateSurfaceDC(up.data() + 2, 2, 2, -8, 32, 0, 0, 0);
+    SetPixel(bottomUp, 1, 0, RGB(0, 0, 9));
+    EXPECT_EQ(up, (std::vector<DWORD>{0, 0, 0, 9}));
+    DeleteDC(bottomUp);
+
     EXPECT_FALSE(BitBlt(dst.dc, 0, 0, 1, 1, nullptr, 0, 0, SRCCOPY)) << "a source is needed";
     EXPECT_FALSE(BitBlt(reinterpret_cast<HDC>(&row), 0, 0, 1, 1, src.dc, 0, 0, SRCCOPY)) << "not a context";
 }
