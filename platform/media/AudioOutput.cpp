@@ -55,10 +55,11 @@ void CAudioOutput::Mix(int16_t* out, size_t count)
                 acc[2 * i] += static_cast<int32_t>(std::lrint(buf[2 * i] * gl));
                 acc[2 * i + 1] += static_cast<int32_t>(std::lrint(buf[2 * i + 1] * gr));
             }
-            // Advance by the whole period: a track still decoding behind the
-            // clock loses those frames rather than drifting behind it.
-            if (got > 0 || voice->Track()->Complete() || pos < voice->Track()->FramesDecoded())
-                voice->m_position.compare_exchange_strong(pos, pos + static_cast<int64_t>(count));
+            // A track still decoding is waited for rather than skipped; past
+            // the end of a complete one the position runs on with the period.
+            int64_t step = voice->Track()->Complete() ? static_cast<int64_t>(count) : static_cast<int64_t>(got);
+            if (step > 0)
+                voice->m_position.compare_exchange_strong(pos, pos + step);
         }
     }
     for (size_t i = 0; i < acc.size(); ++i)

@@ -37,8 +37,8 @@ inline uint32_t Pixel(int Y, int U, int V)
     int y = MulHrs((Y - 16) * 128, kY);
     int u = (U - 128) * 128, v = (V - 128) * 128;
     int r = y + MulHrs(v, kRV);
-    int g = y - MulHrs(u, kGU) - MulHrs(v, kGV);
-    int b = y + (U - 128) * 128 + MulHrs(u, kBU);
+    int g = y - (MulHrs(u, kGU) + MulHrs(v, kGV));
+    int b = y + (u + MulHrs(u, kBU));
     return static_cast<uint32_t>(Clamp(r)) << 16 | static_cast<uint32_t>(Clamp(g)) << 8 | Clamp(b);
 }
 
@@ -49,41 +49,54 @@ void RowScalar(const uint8_t* y, const uint8_t* u, const uint8_t* v, int from, i
 }
 
 #ifdef VEL_YUV_X86
+// 32 pixels a step. The chroma terms are worked out once for the 16 samples
+// that the 32 pixels share; the unpacks then pair pixels 0-7 with 16-23 and
+// 8-15 with 24-31 in the two halves of the registers, which the packs put
+// back in order.
 __attribute__((target("avx2"))) void RowAvx2(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width,
                                              uint32_t* out)
 {
     const __m256i c16 = _mm256_set1_epi16(16), c128 = _mm256_set1_epi16(128), c32 = _mm256_set1_epi16(32);
     const __m256i kYv = _mm256_set1_epi16(kY), kRVv = _mm256_set1_epi16(kRV), kGUv = _mm256_set1_epi16(kGU),
                   kGVv = _mm256_set1_epi16(kGV), kBUv = _mm256_set1_epi16(kBU);
-    const __m128i zero = _mm_setzero_si128();
+    const __m256i zero = _mm256_setzero_si256();
     int x = 0;
-    for (; x + 16 <= width; x += 16) {
-        __m128i y8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + x));
-        __m128i u8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(u + x / 2));
-        __m128i v8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + x / 2));
-        u8 = _mm_unpacklo_epi8(u8, u8);  // each chroma sample serves two pixels
-        v8 = _mm_unpacklo_epi8(v8, v8);
-        __m256i Y = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_cvtepu8_epi16(y8), c16), 7);
-        __m256i U0 = _mm256_sub_epi16(_mm256_cvtepu8_epi16(u8), c128);
-        __m256i U = _mm256_slli_epi16(U0, 7);
-        __m256i V = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_cvtepu8_epi16(v8), c128), 7);
-        __m256i yy = _mm256_mulhrs_epi16(Y, kYv);
-        __m256i r = _mm256_adds_epi16(yy, _mm256_mulhrs_epi16(V, kRVv));
-        __m256i g = _mm256_subs_epi16(_mm256_subs_epi16(yy, _mm256_mulhrs_epi16(U, kGUv)), _mm256_mulhrs_epi16(V, kGVv));
-        __m256i b = _mm256_adds_epi16(_mm256_adds_epi16(yy, U), _mm256_mulhrs_epi16(U, kBUv));
-        r = _mm256_srai_epi16(_mm256_adds_epi16(r, c32), 6);
-        g = _mm256_srai_epi16(_mm256_adds_epi16(g, c32), 6);
-        b = _mm256_srai_epi16(_mm256_adds_epi16(b, c32), 6);
-        __m128i r8 = _mm_packus_epi16(_mm256_castsi256_si128(r), _mm256_extracti128_si256(r, 1));
-        __m128i g8 = _mm_packus_epi16(_mm256_castsi256_si128(g), _mm256_extracti128_si256(g, 1));
-        __m128i b8 = _mm_packus_epi16(_mm256_castsi256_si128(b), _mm256_extracti128_si256(b, 1));
-        __m128i bgLo = _mm_unpacklo_epi8(b8, g8), bgHi = _mm_unpackhi_epi8(b8, g8);
-        __m128i rxLo = _mm_unpacklo_epi8(r8, zero), rxHi = _mm_unpackhi_epi8(r8, zero);
-        __m128i* o = reinterpret_cast<__m128i*>(out + x);
-        _mm_storeu_si128(o, _mm_unpacklo_epi16(bgLo, rxLo));
-        _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(bgLo, rxLo));
-        _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(bgHi, rxHi));
-        _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(bgHi, rxHi));
+    for (; x + 32 <= width; x += 32) {
+        __m256i y8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + x));
+        __m256i U = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + x / 2)));
+        __m256i V = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + x / 2)));
+        U = _mm256_slli_epi16(_mm256_sub_epi16(U, c128), 7);
+        V = _mm256_slli_epi16(_mm256_sub_epi16(V, c128), 7);
+        __m256i rv = _mm256_mulhrs_epi16(V, kRVv);
+        __m256i guv = _mm256_add_epi16(_mm256_mulhrs_epi16(U, kGUv), _mm256_mulhrs_epi16(V, kGVv));
+        __m256i bu = _mm256_add_epi16(U, _mm256_mulhrs_epi16(U, kBUv));
+
+        __m256i yLo = _mm256_unpacklo_epi8(y8, zero), yHi = _mm256_unpackhi_epi8(y8, zero);
+        yLo = _mm256_add_epi16(_mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(yLo, c16), 7), kYv), c32);
+        yHi = _mm256_add_epi16(_mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(yHi, c16), 7), kYv), c32);
+
+        __m256i rvLo = _mm256_unpacklo_epi16(rv, rv), rvHi = _mm256_unpackhi_epi16(rv, rv);
+        __m256i gLo = _mm256_unpacklo_epi16(guv, guv), gHi = _mm256_unpackhi_epi16(guv, guv);
+        __m256i buLo = _mm256_unpacklo_epi16(bu, bu), buHi = _mm256_unpackhi_epi16(bu, bu);
+
+        __m256i r = _mm256_packus_epi16(_mm256_srai_epi16(_mm256_adds_epi16(yLo, rvLo), 6),
+                                        _mm256_srai_epi16(_mm256_adds_epi16(yHi, rvHi), 6));
+        __m256i g = _mm256_packus_epi16(_mm256_srai_epi16(_mm256_subs_epi16(yLo, gLo), 6),
+                                        _mm256_srai_epi16(_mm256_subs_epi16(yHi, gHi), 6));
+        __m256i b = _mm256_packus_epi16(_mm256_srai_epi16(_mm256_adds_epi16(yLo, buLo), 6),
+                                        _mm256_srai_epi16(_mm256_adds_epi16(yHi, buHi), 6));
+
+        __m256i bgLo = _mm256_unpacklo_epi8(b, g), bgHi = _mm256_unpackhi_epi8(b, g);
+        __m256i rxLo = _mm256_unpacklo_epi8(r, zero), rxHi = _mm256_unpackhi_epi8(r, zero);
+        __m256i p0 = _mm256_unpacklo_epi16(bgLo, rxLo);  // pixels 0-3 | 16-19
+        __m256i p1 = _mm256_unpackhi_epi16(bgLo, rxLo);  // 4-7 | 20-23
+        __m256i p2 = _mm256_unpacklo_epi16(bgHi, rxHi);  // 8-11 | 24-27
+        __m256i p3 = _mm256_unpackhi_epi16(bgHi, rxHi);  // 12-15 | 28-31
+        __m256i* o = reinterpret_cast<__m256i*>(out + x);
+        _mm256_storeu_si256(o, _mm256_permute2x128_si256(p0, p1, 0x20));
+        _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(p2, p3, 0x20));
+        _mm256_storeu_si256(o + 2, _mm256_permute2x128_si256(p0, p1, 0x31));
+        _mm256_storeu_si256(o + 3, _mm256_permute2x128_si256(p2, p3, 0x31));
     }
     RowScalar(y, u, v, x, width, out);
 }

@@ -360,3 +360,59 @@ TEST(SoundDevices, FailureHooks)
     OpenSound s(MediaFixture("tone.mid"));
     EXPECT_EQ(s.hr, S_OK);
 }
+
+TEST(SoundDevices, TheMixerHasASpeakerVolumeControl)
+{
+    UseAudioDriver("dummy");
+    // Walked as the sound-device census walks it.
+    HMIXER mixer = nullptr;
+    ASSERT_EQ(mixerOpen(&mixer, 0, 0, 0, MIXER_OBJECTF_MIXER), MMSYSERR_NOERROR);
+    MIXERCAPS caps;
+    ASSERT_EQ(mixerGetDevCaps(reinterpret_cast<UINT_PTR>(mixer), &caps, sizeof(caps)), MMSYSERR_NOERROR);
+    ASSERT_EQ(caps.cDestinations, 1u);
+    MIXERLINE line{};
+    line.cbStruct = sizeof(line);
+    line.dwDestination = 0;
+    ASSERT_EQ(mixerGetLineInfo(reinterpret_cast<HMIXEROBJ>(mixer), &line, MIXER_GETLINEINFOF_DESTINATION),
+              MMSYSERR_NOERROR);
+    EXPECT_EQ(line.dwComponentType, static_cast<DWORD>(MIXERLINE_COMPONENTTYPE_DST_SPEAKERS));
+    EXPECT_EQ(line.cChannels, 2u);
+    line.dwDestination = 1;
+    EXPECT_EQ(mixerGetLineInfo(reinterpret_cast<HMIXEROBJ>(mixer), &line, MIXER_GETLINEINFOF_DESTINATION),
+              static_cast<MMRESULT>(MIXERR_INVALLINE));
+    line.dwDestination = 0;
+    mixerGetLineInfo(reinterpret_cast<HMIXEROBJ>(mixer), &line, MIXER_GETLINEINFOF_DESTINATION);
+
+    std::vector<MIXERCONTROL> controls(line.cControls);
+    MIXERLINECONTROLS lc{};
+    lc.cbStruct = sizeof(lc);
+    lc.dwLineID = line.dwLineID;
+    lc.cControls = line.cControls;
+    lc.cbmxctrl = sizeof(MIXERCONTROL);
+    lc.pamxctrl = controls.data();
+    ASSERT_EQ(mixerGetLineControls(reinterpret_cast<HMIXEROBJ>(mixer), &lc, MIXER_GETLINECONTROLSF_ALL),
+              MMSYSERR_NOERROR);
+    EXPECT_EQ(controls[0].dwControlType, static_cast<DWORD>(MIXERCONTROL_CONTROLTYPE_VOLUME));
+    EXPECT_FALSE(controls[0].fdwControl & MIXERCONTROL_CONTROLF_DISABLED);
+    EXPECT_EQ(controls[0].Bounds.dwMaximum, 0xFFFFu);
+
+    std::vector<MIXERCONTROLDETAILS_UNSIGNED> values(line.cChannels);
+    MIXERCONTROLDETAILS d{};
+    d.cbStruct = sizeof(d);
+    d.dwControlID = controls[0].dwControlID;
+    d.cChannels = line.cChannels;
+    d.cbDetails = sizeof(MIXERCONTROLDETAILS_UNSIGNED);
+    d.paDetails = values.data();
+    EXPECT_EQ(mixerGetControlDetails(reinterpret_cast<HMIXEROBJ>(mixer), &d, MIXER_GETCONTROLDETAILSF_VALUE),
+              MMSYSERR_NOERROR);
+    EXPECT_EQ(values[1].dwValue, 0xFFFFu);
+    d.cChannels = 3;  // more than the buffer the line's channel count sized
+    EXPECT_EQ(mixerGetControlDetails(reinterpret_cast<HMIXEROBJ>(mixer), &d, MIXER_GETCONTROLDETAILSF_VALUE),
+              MMSYSERR_INVALPARAM);
+    EXPECT_EQ(mixerClose(mixer), MMSYSERR_NOERROR);
+
+    // No mixer: nothing opens.
+    MediaTestSetDeviceCounts(-1, -1, -1, 0);
+    EXPECT_EQ(mixerOpen(&mixer, 0, 0, 0, MIXER_OBJECTF_MIXER), MMSYSERR_BADDEVICEID);
+    MediaTestSetDeviceCounts(-1, -1, -1, -1);
+}

@@ -21,7 +21,7 @@ TEST(YuvConvert, MatchesTheLimitedRangeFormulaAtEveryPixel)
 {
     // Odd sizes and widths past one vector step check the chroma pairing and
     // the order of pixels within a step; the padding checks the pitches.
-    for (int width : {1, 15, 16, 37, 64}) {
+    for (int width : {1, 15, 16, 31, 32, 37, 64, 95}) {
         const int height = 5, yPitch = width + 7, cPitch = (width + 1) / 2 + 3, dstPitch = width * 4 + 12;
         std::mt19937 rng(width);
         std::vector<uint8_t> y(static_cast<size_t>(yPitch) * height), u(static_cast<size_t>(cPitch) * 3),
