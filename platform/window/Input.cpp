@@ -4,6 +4,9 @@
 
 #include "platform/resources/Resources.h"
 
+#include <xcb/xcb.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
@@ -180,11 +183,34 @@ bool HaveDisplay()
            (std::getenv("QT_QPA_PLATFORM") && std::strcmp(std::getenv("QT_QPA_PLATFORM"), "xcb") != 0);
 }
 
+namespace {
+// Qt ends the process when its xcb plugin cannot connect; find out first,
+// allowing a busy server a moment to accept.
+bool CanReachXServer()
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if ((platform && std::strcmp(platform, "xcb") != 0) || !std::getenv("DISPLAY"))
+        return true;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        const bool ok = c && !xcb_connection_has_error(c);
+        if (c)
+            xcb_disconnect(c);
+        if (ok)
+            return true;
+        usleep(200 * 1000);
+    }
+    return false;
+}
+} // namespace
+
 bool EnsureApplication(int* argc, char** argv)
 {
     if (win::HaveApplication())
         return true;
     if (QCoreApplication::instance() || !HaveDisplay())
+        return false;
+    if (!CanReachXServer())
         return false;
     static int s_argc = 1;
     static char s_name[] = "velmoria";
