@@ -26,6 +26,17 @@ namespace velmedia {
 namespace {
 
 constexpr AVRational kStreamTimeBase = {1, 10000000};
+
+// One step of a short busy wait: the thread keeps its core, so the other
+// side's answer is seen at once even on a loaded machine.
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
 // A forward step longer than this seeks instead of decoding every frame.
 constexpr STREAM_TIME kForwardDecodeLimit = 20000000;
 
@@ -225,12 +236,13 @@ struct CMediaSource::Impl {
 
     // Both sides spin a moment before they sleep: a frame takes about a
     // millisecond, and a wake-up on a busy machine takes a good part of that.
+    // The spin ends after 1.5 ms, so an idle movie costs nothing.
     template <class Ready>
     static void SpinFor(Ready ready)
     {
         auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(1500);
         while (!ready() && std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
+            CpuRelax();
     }
 
     void AheadLoop()
