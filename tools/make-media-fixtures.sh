@@ -6,7 +6,7 @@
 # top-left quarter (220,20,20), a blue top-right quarter (20,20,220) and a
 # grey bottom half of level 20 + 20*N, so a decoded pixel tells the frame.
 #   movie.avi  MPEG-4 part 2 video, 16-bit PCM sound (440 Hz)
-#   movie.asf  Windows Media video 8, Windows Media audio 2 sound
+#   movie.asf  wmv2 video, wmav2 sound
 #   movie.mpg  MPEG-1 video, MPEG audio layer 2 sound
 #   movie.mov  QuickTime animation (lossless), no sound
 # Sounds, 0.5 s of a 440 Hz tone at 44100 Hz unless told otherwise:
