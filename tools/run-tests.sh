@@ -12,4 +12,6 @@ export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset test
+# -noreset: the server must not regenerate whenever its last client leaves,
+# or test processes that connect at that moment are dropped.
+xvfb-run -a -s "-noreset -screen 0 1280x1024x24" ctest --preset test
