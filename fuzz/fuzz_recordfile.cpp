@@ -3,10 +3,9 @@
 #include "engine/database/CTableSet.h"
 #include "engine/database/TempFiles.h"
 
+#include "fuzz/driver/FuzzScratch.h"
+
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 
 namespace {
@@ -25,31 +24,6 @@ public:
     LONG m_lValue = 0;
 };
 
-// A folder of this run for the input and the engine's temporary files,
-// removed when the run ends.
-struct RunFolder {
-    RunFolder()
-    {
-        std::random_device rd;
-        dir = std::filesystem::temp_directory_path() / ("fuzz-recordfile-" + std::to_string(rd()));
-        std::filesystem::create_directories(dir);
-        path = dir.string() + "/";
-    }
-    ~RunFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::filesystem::path dir;
-    std::string path;
-};
-
-const std::string& Folder()
-{
-    static RunFolder folder;
-    return folder.path;
-}
-
 template <class F>
 void Guarded(F f)
 {
@@ -64,12 +38,9 @@ void Guarded(F f)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    g_TempDir = Folder().c_str();
-    const std::string path = Folder() + "input.lll";
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    g_TempDir = fuzz::Folder().c_str();
+    const std::string path = fuzz::Path("input.lll");
+    fuzz::WriteFile(path, data, size);
     // The first byte picks one of the table names, so that inputs can reach
     // later directory entries and prefix matches.
     static const char* const names[] = {"[T]", "[", "", "[オブジェクト　テーブル]"};
