@@ -248,14 +248,15 @@ namespace {
 
 // out = fg * wf + bg * (256 - wf), rounded, per byte: the products fit in
 // 16 bits, so the loop vectorises with 16-bit multiplies.
-void BlendBytes(BYTE* __restrict o, const BYTE* __restrict f, const BYTE* __restrict b, int n, uint32_t wf)
+// The output may be the foreground itself (composing in place).
+void BlendBytes(BYTE* o, const BYTE* f, const BYTE* b, int n, uint32_t wf)
 {
     const uint16_t w1 = uint16_t(wf), w2 = uint16_t(256 - wf);
     for (int i = 0; i < n; ++i)
         o[i] = BYTE(uint16_t(f[i] * w1 + b[i] * w2 + 128) >> 8);
 }
 
-void BlendRow16(uint16_t* __restrict o, const uint16_t* __restrict f, const uint16_t* __restrict b, int n, uint32_t wf)
+void BlendRow16(uint16_t* o, const uint16_t* f, const uint16_t* b, int n, uint32_t wf)
 {
     const uint32_t w = (wf + 4) >> 3; // 0..32
     const uint32_t wb = 32 - w;
