@@ -397,7 +397,7 @@ INT CDrawSurface::RenderOpacity(CDrawSurface* pTarget, DRAWRECT* pDest, IDXSurfa
     if (copied < 0)
         return m_Status = copied;
     if (!g_pSurfaceModifier || !g_pSurfaceFactory || !pTarget->m_pDXSurface)
-        return m_Status = 1;
+        return m_Status = DDERR_INVALIDOBJECT;
 
     POINT origin{-d.x, -d.y};
     HRESULT hr = g_pSurfaceModifier->SetForeground(pTarget->m_pDXSurface, FALSE, &origin);

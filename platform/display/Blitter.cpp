@@ -89,13 +89,13 @@ void KeyRow24(BYTE* d, const BYTE* s, int n, DWORD lo, DWORD span)
 
 // The general row: source pixels picked by a 32.32 fixed-point position
 // (scaling), written backwards for mirroring, converted between formats.
-template <int S, int D, bool K>
-void MapRow(BYTE* __restrict d, const BYTE* __restrict srow, uint64_t pos, uint64_t step, int n, bool mirror,
-            DWORD lo, DWORD span)
+template <int S, int D, bool K, bool M>
+void MapRowOf(BYTE* __restrict d, const BYTE* __restrict srow, uint64_t pos, uint64_t step, int n, DWORD lo,
+              DWORD span)
 {
     const int last = n - 1;
     for (int i = 0; i < n; ++i, pos += step) {
-        const int o = mirror ? last - i : i;
+        const int o = M ? last - i : i;
         const int x = int(pos >> 32);
         if constexpr (S == D && S != 3) {
             typedef std::conditional_t<S == 2, uint16_t, uint32_t> T;
@@ -108,6 +108,15 @@ void MapRow(BYTE* __restrict d, const BYTE* __restrict srow, uint64_t pos, uint6
                 Wr<D>(d + o * D, Cvt<S, D>(v));
         }
     }
+}
+
+template <int S, int D, bool K>
+void MapRow(BYTE* d, const BYTE* srow, uint64_t pos, uint64_t step, int n, bool mirror, DWORD lo, DWORD span)
+{
+    if (mirror)
+        MapRowOf<S, D, K, true>(d, srow, pos, step, n, lo, span);
+    else
+        MapRowOf<S, D, K, false>(d, srow, pos, step, n, lo, span);
 }
 
 // An unscaled mirrored row of one format.
