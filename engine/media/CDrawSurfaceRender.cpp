@@ -357,11 +357,12 @@ INT CDrawSurface::RenderOpacity(CDrawSurface* pTarget, DRAWRECT* pDest, IDXSurfa
         return m_Status = 0;
     const LONG w = d.width, h = d.height;
 
-    // A plain draw goes through the work surfaces in bands of rows, so that
-    // what one step writes is still in the cache when the next reads it; the
-    // effect needs the whole blended picture at once.
-    const bool banded = nEffectFlags == 0 || nProgress == 0;
-    const LONG band = banded ? 16 : h;
+    // A plain draw (no effect) is composed straight into the target, band
+    // by band, so that what one step writes is still in the cache when the
+    // next reads it; the effect needs the whole blended picture in
+    // g_BlendResult first.
+    const bool plain = nEffectFlags == 0 || nProgress == 0;
+    const LONG band = plain ? 16 : h;
     const bool direct = w == s.width && h == s.height && s.x == 0 && s.y == 0 && !bUseKey && pSrcDX;
     const bool unscaled = w == s.width && h == s.height;
     IDXSurface* operand = direct ? pSrcDX : nullptr;
@@ -389,12 +390,14 @@ INT CDrawSurface::RenderOpacity(CDrawSurface* pTarget, DRAWRECT* pDest, IDXSurfa
     INT copied = 0;
     if (!direct && !unscaled)
         copied = copyOperand(0, h);
-    if (INT r = EnsureWork(g_BlendResult, w, h); r != 0)
-        return m_Status = r;
+    if (!plain) {
+        if (INT r = EnsureWork(g_BlendResult, w, h); r != 0)
+            return m_Status = r;
+    }
     if (copied < 0)
         return m_Status = copied;
-    if (!g_pSurfaceModifier || !g_pSurfaceFactory)
-        return m_Status = 1;
+    if (!g_pSurfaceModifier || !g_pSurfaceFactory || !pTarget->m_pDXSurface)
+        return m_Status = DDERR_INVALIDOBJECT;
 
     POINT origin{-d.x, -d.y};
     HRESULT hr = g_pSurfaceModifier->SetForeground(pTarget->m_pDXSurface, FALSE, &origin);
@@ -413,11 +416,6 @@ INT CDrawSurface::RenderOpacity(CDrawSurface* pTarget, DRAWRECT* pDest, IDXSurfa
     if (FAILED(hr))
         return m_Status = hr;
 
-    CDrawSurface borrowed;
-    DDSURFACEDESC desc = g_BlendResult.m_Desc;
-    desc.dwWidth = DWORD(w);
-    desc.dwHeight = DWORD(h);
-    borrowed.Attach(g_BlendResult.m_pDD, g_BlendResult.m_pDX, &desc);
     INT result = 0;
     for (LONG y0 = 0; y0 < h; y0 += band) {
         const LONG rows = y0 + band <= h ? band : h - y0;
@@ -434,20 +432,28 @@ INT CDrawSurface::RenderOpacity(CDrawSurface* pTarget, DRAWRECT* pDest, IDXSurfa
         DXVEC placement;
         std::memset(&placement, 0, sizeof(placement));
         placement.eType = DXBT_DISCRETE;
-        placement.u.D[1] = y0;
-        hr = g_pSurfaceFactory->BitBltSurface(g_pModifierSurface, g_BlendResult.m_pDX, &placement, &bounds,
-                                              DXBOF_DO_OVER);
+        placement.u.D[0] = plain ? d.x : 0;
+        placement.u.D[1] = plain ? d.y + y0 : y0;
+        hr = g_pSurfaceFactory->BitBltSurface(g_pModifierSurface, plain ? pTarget->m_pDXSurface : g_BlendResult.m_pDX,
+                                              &placement, &bounds, DXBOF_DO_OVER);
         if (FAILED(hr)) {
             result = hr;
             break;
         }
-        DRAWRECT rd{d.x, d.y + y0, w, rows}, rs{0, y0, w, rows};
-        result = borrowed.Render(pTarget, &rd, &rs, FALSE, 0, 0, 1.0f, nEffectFlags,
-                                 nProgress);
     }
     // The modifier lets go of the target and the operand until the next blend.
     g_pSurfaceModifier->SetForeground(nullptr, FALSE, nullptr);
     g_pSurfaceModifier->SetBackground(nullptr);
+    if (result != 0 || plain)
+        return m_Status = result;
+
+    CDrawSurface borrowed;
+    DDSURFACEDESC desc = g_BlendResult.m_Desc;
+    desc.dwWidth = DWORD(w);
+    desc.dwHeight = DWORD(h);
+    borrowed.Attach(g_BlendResult.m_pDD, g_BlendResult.m_pDX, &desc);
+    DRAWRECT rs{0, 0, w, h};
+    result = borrowed.Render(pTarget, &d, &rs, FALSE, 0, 0, 1.0f, nEffectFlags, nProgress);
     return m_Status = result;
 }
 

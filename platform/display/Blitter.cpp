@@ -89,13 +89,13 @@ void KeyRow24(BYTE* d, const BYTE* s, int n, DWORD lo, DWORD span)
 
 // The general row: source pixels picked by a 32.32 fixed-point position
 // (scaling), written backwards for mirroring, converted between formats.
-template <int S, int D, bool K>
-void MapRow(BYTE* __restrict d, const BYTE* __restrict srow, uint64_t pos, uint64_t step, int n, bool mirror,
-            DWORD lo, DWORD span)
+template <int S, int D, bool K, bool M>
+void MapRowOf(BYTE* __restrict d, const BYTE* __restrict srow, uint64_t pos, uint64_t step, int n, DWORD lo,
+              DWORD span)
 {
     const int last = n - 1;
     for (int i = 0; i < n; ++i, pos += step) {
-        const int o = mirror ? last - i : i;
+        const int o = M ? last - i : i;
         const int x = int(pos >> 32);
         if constexpr (S == D && S != 3) {
             typedef std::conditional_t<S == 2, uint16_t, uint32_t> T;
@@ -108,6 +108,15 @@ void MapRow(BYTE* __restrict d, const BYTE* __restrict srow, uint64_t pos, uint6
                 Wr<D>(d + o * D, Cvt<S, D>(v));
         }
     }
+}
+
+template <int S, int D, bool K>
+void MapRow(BYTE* d, const BYTE* srow, uint64_t pos, uint64_t step, int n, bool mirror, DWORD lo, DWORD span)
+{
+    if (mirror)
+        MapRowOf<S, D, K, true>(d, srow, pos, step, n, lo, span);
+    else
+        MapRowOf<S, D, K, false>(d, srow, pos, step, n, lo, span);
 }
 
 // An unscaled mirrored row of one format.
@@ -248,14 +257,15 @@ namespace {
 
 // out = fg * wf + bg * (256 - wf), rounded, per byte: the products fit in
 // 16 bits, so the loop vectorises with 16-bit multiplies.
-void BlendBytes(BYTE* __restrict o, const BYTE* __restrict f, const BYTE* __restrict b, int n, uint32_t wf)
+// The output may be the foreground itself (composing in place).
+void BlendBytes(BYTE* o, const BYTE* f, const BYTE* b, int n, uint32_t wf)
 {
     const uint16_t w1 = uint16_t(wf), w2 = uint16_t(256 - wf);
     for (int i = 0; i < n; ++i)
         o[i] = BYTE(uint16_t(f[i] * w1 + b[i] * w2 + 128) >> 8);
 }
 
-void BlendRow16(uint16_t* __restrict o, const uint16_t* __restrict f, const uint16_t* __restrict b, int n, uint32_t wf)
+void BlendRow16(uint16_t* o, const uint16_t* f, const uint16_t* b, int n, uint32_t wf)
 {
     const uint32_t w = (wf + 4) >> 3; // 0..32
     const uint32_t wb = 32 - w;

@@ -262,7 +262,7 @@ TEST_F(DrawSurfaceTest, LastSurfaceReleasesTheSharedObjects)
         EXPECT_NE(g_pSurfaceModifier, nullptr);
         EXPECT_EQ(g_nSurfaceFactoryUsers, 3);
         DRAWRECT d{0, 0, 2, 2}, s{0, 0, 4, 4};
-        ASSERT_EQ(a.Render(&target, &d, &s, TRUE, 0, 0, 0.5f, 0, 0), 0);
+        ASSERT_EQ(a.Render(&target, &d, &s, TRUE, 0, 0, 0.5f, 1, 100), 0);
         EXPECT_NE(g_BlendResult.m_pDD, nullptr);
         EXPECT_NE(g_pModifierSurface, nullptr);
     }

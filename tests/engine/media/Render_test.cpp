@@ -216,6 +216,12 @@ TEST_F(RenderTest, LargeScaledBlendIsClippedFirst)
     ASSERT_EQ(src.Render(&target, &d, &s, FALSE, 0, 0, 0.5f, 0, 0), 0);
     EXPECT_EQ(GetPixel(target, 0, 0), 0x808080u);
     EXPECT_EQ(GetPixel(target, 7, 7), 0x808080u);
+    EXPECT_LE(g_BlendBackground.m_Desc.dwWidth, 8u);
+    EXPECT_LE(g_BlendBackground.m_Desc.dwHeight, 8u);
+    // The same with the effect, which blends into the result surface first.
+    target.Fill(0);
+    ASSERT_EQ(src.Render(&target, &d, &s, FALSE, 0, 0, 0.5f, 1, 100), 0);
+    EXPECT_EQ(GetPixel(target, 0, 0), 0x808080u);
     EXPECT_LE(g_BlendResult.m_Desc.dwWidth, 8u);
     EXPECT_LE(g_BlendResult.m_Desc.dwHeight, 8u);
 }
@@ -224,19 +230,21 @@ TEST_F(RenderTest, WorkSurfacesAreReusedAndGrow)
 {
     CDrawSurface big(6, 6, 32), small(2, 2, 32), target(16, 16, 32);
     DRAWRECT s6{0, 0, 6, 6}, d6{0, 0, 6, 6}, s2{0, 0, 2, 2}, d2{0, 0, 2, 2}, d10{0, 0, 10, 3};
-    ASSERT_EQ(big.Render(&target, &d6, &s6, TRUE, 1, 0, 0.5f, 0, 0), 0);
+    // Keyed and with the effect, a blend uses both blend work surfaces.
+    ASSERT_EQ(big.Render(&target, &d6, &s6, TRUE, 1, 0, 0.5f, 1, 100), 0);
     IDirectDrawSurface* result = g_BlendResult.m_pDD;
     IDirectDrawSurface* background = g_BlendBackground.m_pDD;
     ASSERT_NE(result, nullptr);
     ASSERT_NE(background, nullptr);
-    ASSERT_EQ(small.Render(&target, &d2, &s2, TRUE, 1, 0, 0.5f, 0, 0), 0);
+    ASSERT_EQ(small.Render(&target, &d2, &s2, TRUE, 1, 0, 0.5f, 1, 100), 0);
     EXPECT_EQ(g_BlendResult.m_pDD, result);
     EXPECT_EQ(g_BlendBackground.m_pDD, background);
     EXPECT_EQ(g_BlendResult.m_Desc.dwWidth, 6u);
     // Wider than the work surface: replaced by one of exactly that size.
-    ASSERT_EQ(small.Render(&target, &d10, &s2, TRUE, 1, 0, 0.5f, 0, 0), 0);
+    ASSERT_EQ(small.Render(&target, &d10, &s2, TRUE, 1, 0, 0.5f, 1, 100), 0);
     EXPECT_EQ(g_BlendResult.m_Desc.dwWidth, 10u);
     EXPECT_EQ(g_BlendResult.m_Desc.dwHeight, 3u);
+    EXPECT_EQ(g_BlendBackground.m_Desc.dwWidth, 10u);
     // The mirror work surface follows the same rule.
     DRAWRECT m6{6, 0, -6, 6}, m2{2, 0, -2, 2};
     ASSERT_EQ(big.Render(&target, &m6, &s6, FALSE, 0, 0, 0.5f, 0, 0), 0);
