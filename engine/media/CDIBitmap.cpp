@@ -397,6 +397,11 @@ LONG CDIBitmap::LoadGifImages(const BYTE* pBytes, DWORD nSize)
     DecodeGifFrame(pBytes, nSize, nullptr, 0, kGifCountLimit, &count, reinterpret_cast<BITMAPINFO*>(&info));
     if (count <= 0)
         return DIB_NO_MEMORY;
+    // A first image larger than its data could ever fill is damaged; it
+    // would only take memory.
+    if (static_cast<ULONGLONG>(info.h.biWidth) * static_cast<ULONGLONG>(info.h.biHeight) >
+        GifMaxPixels(GifFirstImageDataBytes()))
+        return DIB_NO_MEMORY;
     ULONGLONG rows = static_cast<ULONGLONG>(GifStride(info.h.biWidth)) * static_cast<ULONGLONG>(info.h.biHeight);
     ULONGLONG record = kDibInfoSize + rows;
     // Checked in 64 bits: count x record must not wrap.

@@ -20,6 +20,7 @@ struct GifDecoder {
     // Images.
     int wanted = 0;
     int current = 0;
+    DWORD firstDataBytes = 0; // LZW data bytes of image 0
     // Logical screen and the image being read.
     WORD screenWidth = 0, screenHeight = 0;
     BYTE screenFlags = 0, background = 0;
@@ -74,8 +75,8 @@ bool ReadColorTable(BYTE flags, RGBQUAD* table, int& count)
     return true;
 }
 
-// Skips data sub-blocks up to the zero-length one.
-bool SkipSubBlocks()
+// Skips data sub-blocks up to the zero-length one, counting their bytes.
+bool SkipSubBlocks(DWORD* bytes = nullptr)
 {
     for (;;) {
         BYTE n;
@@ -86,6 +87,8 @@ bool SkipSubBlocks()
         if (g_Gif.size - g_Gif.pos < n)
             return false;
         g_Gif.pos += n;
+        if (bytes)
+            *bytes += n;
     }
 }
 
@@ -160,7 +163,7 @@ int DecodeImageData()
     if (minSize < 2 || minSize > 9)
         return GIF_BAD_DATA;
     if (!g_Gif.out)
-        return SkipSubBlocks() ? GIF_OK : GIF_BAD_DATA;
+        return SkipSubBlocks(g_Gif.current == 0 ? &g_Gif.firstDataBytes : nullptr) ? GIF_OK : GIF_BAD_DATA;
 
     g_Gif.clearCode = 1 << minSize;
     g_Gif.endCode = g_Gif.clearCode + 1;
@@ -351,6 +354,11 @@ int DecodeGifNextFrame(BYTE* buffer, DWORD bufferSize, int index, int* count, RG
     g_Gif.wanted = index;
     g_Gif.outColors = colors;
     return ReadBlocks(count);
+}
+
+DWORD GifFirstImageDataBytes()
+{
+    return g_Gif.firstDataBytes;
 }
 
 int DecodeGifPixels(const BYTE* bytes, DWORD size, BITMAPINFO* info, BYTE* buffer, DWORD bufferSize)

@@ -33,6 +33,17 @@ int DecodeGifFrame(const BYTE* bytes, DWORD size, BYTE* buffer, DWORD bufferSize
 // into the same buffer; `colors` receives that image's 256-entry table.
 int DecodeGifNextFrame(BYTE* buffer, DWORD bufferSize, int index, int* count, RGBQUAD* colors);
 
+// Bytes of LZW data of the first image, as the last counting call (null
+// buffer) found them.
+DWORD GifFirstImageDataBytes();
+
+// Most pixels that LZW data of the given length can give: codes of at
+// least 3 bits, each of at most 4096 pixels.
+inline ULONGLONG GifMaxPixels(DWORD dataBytes)
+{
+    return static_cast<ULONGLONG>(dataBytes) * 8 / 3 * 4096;
+}
+
 // The header and colour table of the first image, decoding no pixels.
 int DecodeGif(const BYTE* bytes, DWORD size, BITMAPINFO* info);
 int DecodeGifPixels(const BYTE* bytes, DWORD size, BITMAPINFO* info, BYTE* buffer, DWORD bufferSize);

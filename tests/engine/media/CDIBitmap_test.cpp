@@ -271,11 +271,14 @@ TEST(DIBitmapGif, ImageMemoryIsCheckedBeforeItIsTaken)
 {
     const std::vector<Rgb> table = {{0, 0, 0}, {255, 255, 255}};
     Bytes tiny = picture::LiteralCodes(2, {1});
+    // First images with enough data to be plausible at their size.
+    Bytes hugeData = picture::LiteralCodes(2, Bytes(800000, 1));
+    Bytes bigData = picture::LiteralCodes(2, Bytes(3000, 1));
     // One huge first image: its record alone is too large.
-    Bytes huge = picture::GifBuilder(1, 1, table).Descriptor(0, 0, 0xFFFF, 0xFFFF).Raw(tiny).Done();
+    Bytes huge = picture::GifBuilder(1, 1, table).Descriptor(0, 0, 0xFFFF, 0xFFFF).Raw(hugeData).Done();
     // 300 images of 4000 x 4000 pixels: count x record passes 2^32.
     picture::GifBuilder many(1, 1, table);
-    many.Descriptor(0, 0, 4000, 4000).Raw(tiny);
+    many.Descriptor(0, 0, 4000, 4000).Raw(bigData);
     for (int i = 1; i < 300; ++i)
         many.Descriptor(0, 0, 1, 1).Raw(tiny);
     for (const Bytes& gif : {huge, many.Done()}) {
@@ -283,6 +286,11 @@ TEST(DIBitmapGif, ImageMemoryIsCheckedBeforeItIsTaken)
         EXPECT_EQ(Load(bm, gif), DIB_NO_GIF_MEMORY);
         EXPECT_EQ(bm.GetKind(), -1);
     }
+    // A few bytes of data cannot fill 18000 x 14000 pixels: refused before
+    // any memory is taken.
+    CDIBitmap bomb;
+    EXPECT_EQ(Load(bomb, picture::GifBuilder(1, 1, table).Descriptor(0, 0, 18000, 14000).Raw(tiny).Done()),
+              DIB_NO_MEMORY);
     CDIBitmap none;
     EXPECT_EQ(Load(none, picture::GifBuilder(1, 1, table).Done()), DIB_NO_MEMORY) << "no image";
 }
