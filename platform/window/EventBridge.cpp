@@ -25,6 +25,9 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include <cstring>
+#include <string>
+
 namespace vel {
 namespace win {
 
@@ -253,7 +256,9 @@ UINT CtlColorMessage(Window* w)
     }
 }
 
-void ToolTipRequest(Window* w, QHelpEvent* e)
+// Asks the window that shows tooltips for its controls for the text of w;
+// false when no window does.
+bool ToolTipText(Window* w, std::string& text)
 {
     HWND owner = nullptr;
     for (Window* p = Find(w->parent); p; p = Find(p->parent)) {
@@ -264,24 +269,32 @@ void ToolTipRequest(Window* w, QHelpEvent* e)
         if (!(p->style & WS_CHILD))
             break;
     }
-    if (!owner) {
-        e->ignore();
-        return;
-    }
+    if (!owner)
+        return false;
     NMTTDISPINFOA info = {};
     info.hdr.hwndFrom = nullptr;
     info.hdr.idFrom = reinterpret_cast<UINT_PTR>(w->hwnd);
     info.hdr.code = TTN_NEEDTEXTA;
     info.uFlags = TTF_IDISHWND;
-    HWND self = w->hwnd;
-    SendMessage(owner, WM_NOTIFY, reinterpret_cast<WPARAM>(self), reinterpret_cast<LPARAM>(&info));
-    std::string text;
+    SendMessage(owner, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+    text.clear();
     if (info.lpszText && IS_INTRESOURCE(info.lpszText))
         LoadStringText(info.hinst, static_cast<UINT>(reinterpret_cast<uintptr_t>(info.lpszText)), text);
     else if (info.lpszText)
         text = info.lpszText;
     else
         text.assign(info.szText, strnlen(info.szText, sizeof info.szText));
+    return true;
+}
+
+void ToolTipRequest(Window* w, QHelpEvent* e)
+{
+    HWND self = w->hwnd;
+    std::string text;
+    if (!ToolTipText(w, text)) {
+        e->ignore();
+        return;
+    }
     Window* again = Find(self);
     if (!again || !again->widget)
         return;
@@ -414,6 +427,12 @@ void NoteFocus(HWND hWnd) { g_focus = hWnd; }
 } // namespace win
 
 void SetPreTranslateHook(PreTranslateHook hook) { win::g_preTranslate = hook; }
+
+bool ToolTipTextForTest(HWND control, std::string& text)
+{
+    win::Window* w = win::Find(control);
+    return w && win::ToolTipText(w, text);
+}
 
 } // namespace vel
 

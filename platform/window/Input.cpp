@@ -9,7 +9,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QCursor>
+#include <QItemSelectionModel>
+#include <QListWidget>
+#include <QSlider>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -18,7 +23,11 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <chrono>
 #include <clocale>
+#include <thread>
+
+#include <xcb/xcb.h>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -179,8 +188,23 @@ void ApplyCursor(QWidget* widget)
 
 bool HaveDisplay()
 {
-    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") ||
-           (std::getenv("QT_QPA_PLATFORM") && std::strcmp(std::getenv("QT_QPA_PLATFORM"), "xcb") != 0);
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && std::strcmp(platform, "xcb") != 0)
+        return true;
+    if (!std::getenv("DISPLAY"))
+        return false;
+    // The host library ends the process when it cannot reach the display, so
+    // ask first; a busy server gets a few tries.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        bool ok = c && !xcb_connection_has_error(c);
+        if (c)
+            xcb_disconnect(c);
+        if (ok)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
 }
 
 namespace {
@@ -230,6 +254,35 @@ void ClickControl(HWND hWnd)
     if (auto* b = qobject_cast<QAbstractButton*>(w->widget.data()))
         if (b->isEnabled())
             b->click();
+}
+
+void ChooseItem(HWND hWnd, int index)
+{
+    win::Window* w = win::Find(hWnd);
+    if (!w || !w->widget)
+        return;
+    if (auto* c = qobject_cast<QComboBox*>(w->widget.data())) {
+        c->setCurrentIndex(index);
+        emit c->activated(index);
+    } else if (auto* l = qobject_cast<QListWidget*>(w->widget.data())) {
+        l->setCurrentRow(index);
+    } else if (QAbstractItemView* v = win::ListViewOf(hWnd)) {
+        v->selectionModel()->setCurrentIndex(v->model()->index(index, 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+}
+
+void MoveSlider(HWND hWnd, int pos)
+{
+    win::Window* w = win::Find(hWnd);
+    if (!w || !w->widget)
+        return;
+    if (auto* s = qobject_cast<QSlider*>(w->widget.data())) {
+        s->setSliderDown(true);
+        s->setSliderPosition(pos);
+        s->triggerAction(QAbstractSlider::SliderMove);
+        s->setSliderDown(false);
+    }
 }
 
 void TypeText(HWND hWnd, const char* cp932Text)

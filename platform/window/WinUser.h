@@ -8,6 +8,8 @@
 #include "platform/resources/ResourceDefs.h"
 #include "platform/resources/Resources.h"
 
+#include <string>
+
 struct HDC__;
 typedef HDC__* HDC;
 struct HMENU__;
@@ -641,6 +643,13 @@ bool SaveWindowImage(HWND hWnd, const char* pngPath);
 // Tests: simulate a user's click on a control (through the widget, so the
 // notifications are the ones a real click gives).
 void ClickControl(HWND hWnd);
+// Tests: the text the control's tooltip would show now (false when no
+// window shows tooltips for it).
+bool ToolTipTextForTest(HWND control, std::string& text);
+// Tests: the user picks item index of a combo box, list box or list view,
+// or moves a slider to pos (the notifications of a real choice follow).
+void ChooseItem(HWND hWnd, int index);
+void MoveSlider(HWND hWnd, int pos);
 // Tests: the user types text into an edit control (as input: EN_CHANGE and
 // EN_UPDATE follow).
 void TypeText(HWND hWnd, const char* cp932Text);
