@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/framework/CWinApp.h"
 #include "platform/framework/DataExchange.h"
+#include "platform/gdi/CDC.h"
 
 #include <map>
 #include <strings.h>
@@ -371,7 +372,7 @@ LRESULT CWnd::DispatchEntry(const AFX_MSGMAP_ENTRY* e, UINT message, WPARAM wPar
     case AfxSig_bb: return VEL_CALL(BOOL, (BOOL))(static_cast<BOOL>(wParam));
     case AfxSig_hDWw:
         return reinterpret_cast<LRESULT>(VEL_CALL(HBRUSH, (CDC*, CWnd*, UINT))(
-            reinterpret_cast<CDC*>(wParam), FromHandle(reinterpret_cast<HWND>(lParam)), message - WM_CTLCOLORMSGBOX));
+            CDC::FromHandle(reinterpret_cast<HDC>(wParam)), FromHandle(reinterpret_cast<HWND>(lParam)), message - WM_CTLCOLORMSGBOX));
     case AfxSig_vwwW:
         VEL_CALL(void, (UINT, UINT, CWnd*))(LOWORD(wParam), HIWORD(wParam), FromHandle(reinterpret_cast<HWND>(lParam)));
         return 0;
@@ -382,7 +383,7 @@ LRESULT CWnd::DispatchEntry(const AFX_MSGMAP_ENTRY* e, UINT message, WPARAM wPar
     case AfxSig_hv: return reinterpret_cast<LRESULT>(VEL_CALL(HCURSOR, ())());
     case AfxSig_vhdrop: VEL_CALL(void, (HDROP))(reinterpret_cast<HDROP>(wParam)); return 0;
     case AfxSig_vbw: VEL_CALL(void, (BOOL, UINT))(static_cast<BOOL>(wParam), static_cast<UINT>(lParam)); return 0;
-    case AfxSig_bD: return VEL_CALL(BOOL, (CDC*))(reinterpret_cast<CDC*>(wParam));
+    case AfxSig_bD: return VEL_CALL(BOOL, (CDC*))(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));
     case AfxSig_vb: VEL_CALL(void, (BOOL))(static_cast<BOOL>(wParam)); return 0;
     }
 #undef VEL_CALL
@@ -547,6 +548,16 @@ CWnd* CWnd::GetSafeOwner(CWnd* pParent, HWND* pWndTop)
 BOOL CWnd::EnableToolTips(BOOL bEnable)
 {
     return vel::SetWindowToolTips(m_hWnd, bEnable != 0) ? TRUE : FALSE;
+}
+
+CDC* CWnd::GetDC() { return CDC::FromHandle(::GetDC(m_hWnd)); }
+
+int CWnd::ReleaseDC(CDC* pDC)
+{
+    if (!pDC)
+        return 0;
+    HDC h = pDC->m_hDC;
+    return ::ReleaseDC(m_hWnd, h);
 }
 
 CWnd* AfxGetMainWnd()

@@ -5,6 +5,7 @@
 // passes the message on to the default procedure.
 #include "platform/window/WindowInternal.h"
 
+#include "platform/gdi/SurfaceDC.h"
 #include "platform/resources/Resources.h"
 
 #include <QAbstractButton>
@@ -304,6 +305,42 @@ void ToolTipRequest(Window* w, QHelpEvent* e)
         QToolTip::showText(e->globalPos(), ToQ(text), again->widget);
 }
 
+// Asks the parent for the colours of a control that is about to paint: the
+// brush it returns becomes the control's background.
+void CtlColor(Window* w, UINT msg)
+{
+    DWORD pixel = 0xFFFFFF;
+    HDC dc = vel::CreateSurfaceDC(&pixel, 1, 1, 4, 32, 0, 0, 0);
+    if (!dc)
+        return;
+    HWND self = w->hwnd;
+    auto brush = reinterpret_cast<HBRUSH>(SendMessage(w->parent, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(self)));
+    LOGBRUSH log = {};
+    bool haveColour = brush && GetObject(brush, sizeof log, &log) == sizeof log;
+    DeleteDC(dc);
+    w = Find(self);
+    if (!w || !w->widget)
+        return;
+    QWidget* widget = w->widget;
+    if (haveColour) {
+        QColor colour(GetRValue(log.lbColor), GetGValue(log.lbColor), GetBValue(log.lbColor));
+        if (w->ctlColour != log.lbColor || !w->ctlColourSet) {
+            QPalette pal = widget->palette();
+            pal.setColor(QPalette::Window, colour);
+            pal.setColor(QPalette::Base, colour);
+            pal.setColor(QPalette::Button, colour);
+            w->ctlColour = log.lbColor;
+            w->ctlColourSet = true;
+            widget->setAutoFillBackground(true);
+            widget->setPalette(pal);
+        }
+    } else if (w->ctlColourSet) {
+        w->ctlColourSet = false;
+        widget->setAutoFillBackground(false);
+        widget->setPalette(QPalette());
+    }
+}
+
 class WindowFilter : public QObject {
 public:
     explicit WindowFilter(HWND h, QObject* parent) : QObject(parent), m_hwnd(h) {}
@@ -360,7 +397,7 @@ public:
         case QEvent::Paint:
             if ((w->style & WS_CHILD) && w->parent)
                 if (UINT msg = CtlColorMessage(w))
-                    SendMessage(w->parent, msg, 0, reinterpret_cast<LPARAM>(m_hwnd));
+                    CtlColor(w, msg);
             return false;
         default: return false;
         }

@@ -52,6 +52,8 @@ struct Window {
     int pendingScroll = -1;
     int suppress = 0;            // >0: changes come from the program, no notifications
     HICON icon = nullptr;
+    COLORREF ctlColour = 0;      // the background the parent gave (WM_CTLCOLOR)
+    bool ctlColourSet = false;
     QStandardItemModel* model = nullptr;  // list views
 };
 

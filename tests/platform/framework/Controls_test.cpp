@@ -4,6 +4,8 @@
 #include "platform/framework/CFileDialog.h"
 #include "platform/framework/CListCtrl.h"
 #include "platform/framework/CSliderCtrl.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/data/TestResourceIds.h"
@@ -89,6 +91,15 @@ public:
                 for (int x = 0; x < w; ++x)
                     bits[y * (pitch / 4) + x] = 0x00FF0000;
     }
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
+    {
+        if (pDC && pWnd && !pWnd->IsWindowEnabled()) {
+            m_events.push_back("WM_CTLCOLOR " + std::to_string(pWnd->GetDlgCtrlID()) + " " + std::to_string(nCtlColor));
+            pDC->SetBkColor(RGB(0xC0, 0xC0, 0xC0));
+            return static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+        }
+        return CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+    }
     BOOL OnTip(UINT, NMHDR* hdr, LRESULT*)
     {
         auto* info = reinterpret_cast<NMTTDISPINFOA*>(hdr);
@@ -110,6 +121,7 @@ BEGIN_MESSAGE_MAP(CControlsDialog, CDialog)
     ON_WM_HSCROLL()
     ON_NOTIFY(LVN_ITEMCHANGED, IDC_LIST, OnItemChanged)
     ON_WM_DRAWITEM()
+    ON_WM_CTLCOLOR()
     ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnTip)
 END_MESSAGE_MAP()
 
@@ -185,17 +197,24 @@ TEST_F(ControlsTest, OwnerDrawnButtonsAndTooltipsAskTheirDialog)
     CControlsDialog dlg;
     ASSERT_TRUE(dlg.Create(IDD_CONTROLS));
     dlg.ShowWindow(SW_SHOW);
-    // The button paints once its window is on the screen.
-    bool drawn = false;
-    for (int round = 0; round < 200 && !drawn; ++round) {
+    ::EnableWindow(::GetDlgItem(dlg.m_hWnd, IDC_EDIT), FALSE);
+    // The controls paint once the dialog is on the screen.
+    const std::string drawItem = "WM_DRAWITEM " + std::to_string(IDC_OWNER);
+    const std::string colour = "WM_CTLCOLOR " + std::to_string(IDC_EDIT) + " " + std::to_string(CTLCOLOR_STATIC);
+    bool drawn = false, coloured = false;
+    for (int round = 0; round < 200 && !(drawn && coloured); ++round) {
         vel::ProcessPendingEvents();
         ::UpdateWindow(::GetDlgItem(dlg.m_hWnd, IDC_OWNER));
-        for (const std::string& e : dlg.m_events)
-            drawn |= e == "WM_DRAWITEM " + std::to_string(IDC_OWNER);
-        if (!drawn)
+        ::UpdateWindow(::GetDlgItem(dlg.m_hWnd, IDC_EDIT));
+        for (const std::string& e : dlg.m_events) {
+            drawn |= e == drawItem;
+            coloured |= e == colour;
+        }
+        if (!(drawn && coloured))
             Sleep(10);
     }
     EXPECT_TRUE(drawn);
+    EXPECT_TRUE(coloured);  // a disabled edit asks as a static
 
     std::string text;
     ASSERT_TRUE(vel::ToolTipTextForTest(::GetDlgItem(dlg.m_hWnd, IDC_TIP), text));
