@@ -54,16 +54,21 @@ HWND TopLevelOf(HWND h)
 
 // Dispatches a message made from a host event; true when the widget should
 // not do its own handling.
-bool Deliver(HWND target, UINT msg, WPARAM wParam, LPARAM lParam)
+bool Deliver(HWND target, UINT msg, WPARAM wParam, LPARAM lParam, bool* preTranslated = nullptr)
 {
+    if (preTranslated)
+        *preTranslated = false;
     MSG m = {target, msg, wParam, lParam, 0, {0, 0}};
     POINT p = {0, 0};
     GetCursorPos(&p);
     m.pt = p;
     m.time = GetMessageTime();
     if (g_preTranslate && ((msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST)))
-        if (g_preTranslate(&m))
+        if (g_preTranslate(&m)) {
+            if (preTranslated)
+                *preTranslated = true;
             return true;
+        }
     Window* w = Find(m.hwnd);
     if (!w)
         return true;
@@ -184,6 +189,7 @@ bool KeyEvent(QObject* receiver, QKeyEvent* e, bool down)
     int vk = VirtualKeyFromQt(e->key(), static_cast<unsigned>(e->modifiers()), &extended);
     if (!vk)
         return false;
+    SyncModifiers(static_cast<unsigned>(e->modifiers()));
     NoteKey(vk, down);
     bool alt = (e->modifiers() & Qt::AltModifier) != 0;
     DWORD scan = e->nativeScanCode() > 8 ? (e->nativeScanCode() - 8) & 0xFF : 0;
@@ -194,13 +200,16 @@ bool KeyEvent(QObject* receiver, QKeyEvent* e, bool down)
         lp |= (1u << 30);
     bool sys = alt || vk == VK_F10 || vk == VK_MENU;
     UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-    bool eaten = Deliver(target, msg, static_cast<WPARAM>(vk), static_cast<LPARAM>(lp));
-    if (eaten)
+    bool preTranslated = false;
+    bool eaten = Deliver(target, msg, static_cast<WPARAM>(vk), static_cast<LPARAM>(lp), &preTranslated);
+    if (preTranslated || !Find(target))
         return true;
-    if (down && (vk == VK_RETURN || vk == VK_ESCAPE) && !alt && Find(target))
+    if (!eaten && down && (vk == VK_RETURN || vk == VK_ESCAPE) && !alt)
         if (DialogKey(target, vk))
             return true;
-    if (down && !e->text().isEmpty() && Find(target)) {
+    // The characters follow the key as the message loop's translation gives
+    // them, whether or not the key went on to the default processing.
+    if (down && !e->text().isEmpty()) {
         std::string bytes = FromQ(e->text());
         bool charEaten = false;
         for (char c : bytes) {
@@ -208,9 +217,9 @@ bool KeyEvent(QObject* receiver, QKeyEvent* e, bool down)
                 return true;
             charEaten |= Deliver(target, sys ? WM_SYSCHAR : WM_CHAR, static_cast<BYTE>(c), static_cast<LPARAM>(lp));
         }
-        return charEaten;
+        return eaten || charEaten;
     }
-    return false;
+    return eaten;
 }
 
 class ApplicationFilter : public QObject {

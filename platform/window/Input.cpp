@@ -13,6 +13,9 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QListWidget>
 #include <QSlider>
 #include <QFontDatabase>
@@ -107,6 +110,19 @@ void NoteKey(int vk, bool down)
     } else {
         g_keys[vk] &= static_cast<BYTE>(~0x80);
     }
+}
+
+void SyncModifiers(unsigned modifiers)
+{
+    auto set = [](int vk, bool down) {
+        if (down)
+            g_keys[vk] |= 0x80;
+        else
+            g_keys[vk] &= static_cast<BYTE>(~0x80);
+    };
+    set(VK_SHIFT, modifiers & Qt::ShiftModifier);
+    set(VK_CONTROL, modifiers & Qt::ControlModifier);
+    set(VK_MENU, modifiers & Qt::AltModifier);
 }
 
 int VirtualKeyFromQt(int key, unsigned modifiers, bool* extended)
@@ -283,6 +299,91 @@ void MoveSlider(HWND hWnd, int pos)
         s->triggerAction(QAbstractSlider::SliderMove);
         s->setSliderDown(false);
     }
+}
+
+namespace {
+
+int QtKeyFromVirtualKey(int vk)
+{
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
+        return vk;
+    if (vk >= VK_F1 && vk <= VK_F12)
+        return Qt::Key_F1 + (vk - VK_F1);
+    switch (vk) {
+    case VK_ESCAPE: return Qt::Key_Escape;
+    case VK_RETURN: return Qt::Key_Return;
+    case VK_TAB: return Qt::Key_Tab;
+    case VK_BACK: return Qt::Key_Backspace;
+    case VK_SPACE: return Qt::Key_Space;
+    case VK_LEFT: return Qt::Key_Left;
+    case VK_RIGHT: return Qt::Key_Right;
+    case VK_UP: return Qt::Key_Up;
+    case VK_DOWN: return Qt::Key_Down;
+    case VK_DELETE: return Qt::Key_Delete;
+    case VK_INSERT: return Qt::Key_Insert;
+    case VK_HOME: return Qt::Key_Home;
+    case VK_END: return Qt::Key_End;
+    case VK_PRIOR: return Qt::Key_PageUp;
+    case VK_NEXT: return Qt::Key_PageDown;
+    case VK_SHIFT: return Qt::Key_Shift;
+    case VK_CONTROL: return Qt::Key_Control;
+    case VK_MENU: return Qt::Key_Alt;
+    }
+    return 0;
+}
+
+ulong g_testTime = 1;
+
+} // namespace
+
+void PressKeyForTest(HWND hWnd, int vk, UINT modifiers)
+{
+    win::Window* w = win::Find(hWnd);
+    int key = QtKeyFromVirtualKey(vk);
+    if (!w || !w->widget || !key)
+        return;
+    Qt::KeyboardModifiers mods;
+    if (modifiers & MK_SHIFT) mods |= Qt::ShiftModifier;
+    if (modifiers & MK_CONTROL) mods |= Qt::ControlModifier;
+    if (modifiers & 0x20) mods |= Qt::AltModifier;
+    QString text;
+    if (vk >= 'A' && vk <= 'Z' && !(mods & (Qt::ControlModifier | Qt::AltModifier)))
+        text = QChar((mods & Qt::ShiftModifier) ? vk : vk - 'A' + 'a');
+    else if (vk >= '0' && vk <= '9')
+        text = QChar(vk);
+    else if (vk == VK_SPACE)
+        text = QStringLiteral(" ");
+    QPointer<QWidget> target = w->widget.data();
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    press.setTimestamp(++g_testTime);
+    QCoreApplication::sendEvent(target, &press);
+    if (!target)
+        return;
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    release.setTimestamp(++g_testTime);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+void MouseForTest(HWND hWnd, int button, int x, int y)
+{
+    win::Window* w = win::Find(hWnd);
+    if (!w || !w->widget)
+        return;
+    QPointer<QWidget> target = w->widget.data();
+    QPointF local(x, y);
+    QPointF global = target->mapToGlobal(local);
+    if (!button) {
+        QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, QGuiApplication::mouseButtons(), Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &move);
+        return;
+    }
+    Qt::MouseButton b = button == VK_RBUTTON ? Qt::RightButton : button == VK_MBUTTON ? Qt::MiddleButton : Qt::LeftButton;
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, b, b, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    if (!target)
+        return;
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, b, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &release);
 }
 
 void TypeText(HWND hWnd, const char* cp932Text)

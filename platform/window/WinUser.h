@@ -542,6 +542,15 @@ HWND SetActiveWindow(HWND hWnd);
 BOOL FlashWindow(HWND hWnd, BOOL bInvert);
 HWND WindowFromPoint(POINT Point);
 
+// Accelerator tables (from the resources) turn key messages into commands.
+struct HACCEL__;
+typedef HACCEL__* HACCEL;
+HACCEL LoadAccelerators(HINSTANCE hInstance, LPCTSTR lpTableName);
+HACCEL CreateAcceleratorTable(const ACCEL* paccel, int cAccel);
+BOOL DestroyAcceleratorTable(HACCEL hAccel);
+// A key message that matches an entry sends WM_COMMAND (high word 1) to hWnd.
+int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg);
+
 // Device contexts of windows: they draw into the window's back image,
 // which the window shows when it paints.
 struct PAINTSTRUCT {
@@ -667,6 +676,12 @@ bool ToolTipTextForTest(HWND control, std::string& text);
 // or moves a slider to pos (the notifications of a real choice follow).
 void ChooseItem(HWND hWnd, int index);
 void MoveSlider(HWND hWnd, int pos);
+// Tests: the user presses (and releases) a key while hWnd has the focus, with
+// the given modifier keys (MK_SHIFT, MK_CONTROL, and 0x20 for Alt) held.
+void PressKeyForTest(HWND hWnd, int vk, UINT modifiers = 0);
+// Tests: the user presses and releases a mouse button (VK_LBUTTON,
+// VK_RBUTTON) at a client position of hWnd, or only moves there (0).
+void MouseForTest(HWND hWnd, int button, int x, int y);
 // Tests: the user types text into an edit control (as input: EN_CHANGE and
 // EN_UPDATE follow).
 void TypeText(HWND hWnd, const char* cp932Text);

@@ -88,6 +88,8 @@ HFONT FontHandle(const QFont& font);
 
 // Tracked input state.
 void NoteKey(int vk, bool down);
+// Shift, Control and Alt as the host reports them with an event.
+void SyncModifiers(unsigned modifiers);
 void NoteFocus(HWND hWnd);
 int VirtualKeyFromQt(int qtKey, unsigned modifiers, bool* extended);
 HWND CaptureWindow();
