@@ -17,6 +17,22 @@ public:
     void SetButtonStyle(UINT nStyle, BOOL bRedraw = TRUE) { SendMessage(BM_SETSTYLE, nStyle, bRedraw); }
     HICON SetIcon(HICON hIcon) { return reinterpret_cast<HICON>(SendMessage(BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(hIcon))); }
     HICON GetIcon() const { return reinterpret_cast<HICON>(SendMessage(BM_GETIMAGE, IMAGE_ICON)); }
-    // Owner-drawn buttons draw here (WM_DRAWITEM reflected by their parent).
+    // Owner-drawn buttons draw here (WM_DRAWITEM handed back by their parent).
     virtual void DrawItem(LPDRAWITEMSTRUCT) {}
+    BOOL OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT* pResult) override
+    {
+        if (message != WM_DRAWITEM)
+            return FALSE;
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        if (pResult)
+            *pResult = TRUE;
+        return TRUE;
+    }
+};
+
+// A button drawn by its object (owner drawing); the images are the derived
+// class's own.
+class CBitmapButton : public CButton {
+public:
+    void SizeToContent() {}
 };

@@ -4,6 +4,7 @@
 #include "platform/framework/CWinApp.h"
 #include "platform/framework/DataExchange.h"
 #include "platform/gdi/CDC.h"
+#include "platform/window/ShellDrop.h"
 
 #include <map>
 #include <strings.h>
@@ -285,6 +286,18 @@ LRESULT CWnd::Default()
 }
 
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+
+BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
+
+void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT dis)
+{
+    // The control draws itself when its object can.
+    CWnd* child = dis ? FromHandlePermanent(dis->hwndItem) : nullptr;
+    LRESULT result = 0;
+    if (child && child != this && child->OnChildNotify(WM_DRAWITEM, m_currentMsg.wParam, m_currentMsg.lParam, &result))
+        return;
+    Default();
+}
 void CWnd::DoDataExchange(CDataExchange*) {}
 void CWnd::OnNcDestroy() { Default(); }
 
@@ -403,6 +416,15 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     } else {
         UINT key = (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) ? WM_CTLCOLOR : message;
         const AFX_MSGMAP_ENTRY* e = FindEntry(GetMessageMap(), key, 0, 0);
+        if (!e && message == WM_DRAWITEM) {
+            auto* dis = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam);
+            CWnd* child = dis ? FromHandlePermanent(dis->hwndItem) : nullptr;
+            if (child && child != this && child->OnChildNotify(message, wParam, lParam, &result)) {
+                if (pResult)
+                    *pResult = TRUE;
+                return TRUE;
+            }
+        }
         if (!e)
             return FALSE;
         // The colour entry gets the platform's kind from the message number.
@@ -549,6 +571,8 @@ BOOL CWnd::EnableToolTips(BOOL bEnable)
 {
     return vel::SetWindowToolTips(m_hWnd, bEnable != 0) ? TRUE : FALSE;
 }
+
+void CWnd::DragAcceptFiles(BOOL bAccept) { ::DragAcceptFiles(m_hWnd, bAccept); }
 
 CDC* CWnd::GetDC() { return CDC::FromHandle(::GetDC(m_hWnd)); }
 

@@ -46,6 +46,9 @@ public:
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // A message about this control that its parent hands back to it
+    // (owner drawing). TRUE when the control took it.
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     virtual BOOL PreTranslateMessage(MSG* pMsg);
     virtual void DoDataExchange(CDataExchange* pDX);
     // Runs the update handlers of every control of this window whose id has
@@ -137,6 +140,8 @@ public:
     HICON SetIcon(HICON hIcon, BOOL bBigIcon) { return reinterpret_cast<HICON>(SendMessage(WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(hIcon))); }
     // Controls of this window ask it for their tooltip texts (TTN_NEEDTEXT).
     BOOL EnableToolTips(BOOL bEnable = TRUE);
+    // Files dropped on the window arrive as WM_DROPFILES.
+    void DragAcceptFiles(BOOL bAccept = TRUE);
 
     // Handlers of the default message map: the default processing.
     int OnCreate(LPCREATESTRUCT) { return static_cast<int>(Default()); }
@@ -156,7 +161,7 @@ public:
     void OnHScroll(UINT, UINT, CWnd*) { Default(); }
     void OnVScroll(UINT, UINT, CWnd*) { Default(); }
     void OnSysCommand(UINT, LPARAM) { Default(); }
-    void OnDrawItem(int, LPDRAWITEMSTRUCT) { Default(); }
+    void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
     BOOL OnSetCursor(CWnd*, UINT, UINT) { return static_cast<BOOL>(Default()); }
     HCURSOR OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(Default()); }
     void OnDropFiles(HDROP) { Default(); }

@@ -14,6 +14,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QGroupBox>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -396,6 +398,21 @@ public:
             if (Find(m_hwnd))
                 SendMessage(m_hwnd, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
             return false;
+        }
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* e = static_cast<QDragMoveEvent*>(event);
+            if (!(w->exStyle & WS_EX_ACCEPTFILES) || !e->mimeData() || !e->mimeData()->hasUrls())
+                return false;
+            e->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* e = static_cast<QDropEvent*>(event);
+            if (!DropFiles(w, e->mimeData(), e->position().toPoint()))
+                return false;
+            e->acceptProposedAction();
+            return true;
         }
         case QEvent::ToolTip:
             if (w->style & WS_CHILD) {

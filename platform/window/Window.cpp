@@ -305,6 +305,8 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWindowName, 
     }
     widget->setGeometry(x, y, std::max(0, nWidth), std::max(0, nHeight));
     vel::win::ApplyEnabled(w);
+    if (dwExStyle & WS_EX_ACCEPTFILES)
+        widget->setAcceptDrops(true);
     vel::win::InstallEventBridge(w, widget);
     if (parent)
         parent->children.push_back(w->hwnd);

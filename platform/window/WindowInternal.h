@@ -15,6 +15,7 @@
 
 class QAbstractItemView;
 class QStandardItemModel;
+class QMimeData;
 
 namespace vel {
 namespace win {
@@ -101,6 +102,10 @@ void WakeQueue();
 void KillWindowTimers(HWND hWnd);
 void RemoveWindowMessages(HWND hWnd);
 bool HaveApplication();
+
+// Files dropped by the user (WM_DROPFILES); false when the window does not
+// take files.
+bool DropFiles(Window* w, const QMimeData* mime, QPoint pos);
 
 // List views.
 QAbstractItemView* ListViewOf(HWND hWnd);

@@ -125,3 +125,76 @@ TEST_F(InputTest, FocusMovesWithKillAndSetNotifications)
 }
 
 } // namespace
+
+#include "platform/framework/CButton.h"
+#include "platform/window/ShellDrop.h"
+
+namespace {
+
+class CDropWnd : public CWnd {
+public:
+    std::vector<std::string> m_files;
+    POINT m_point = {-1, -1};
+    void OnDropFiles(HDROP hDrop)
+    {
+        UINT n = DragQueryFile(hDrop, 0xFFFFFFFFu, nullptr, 0);
+        for (UINT i = 0; i < n; ++i) {
+            char path[MAX_PATH];
+            DragQueryFile(hDrop, i, path, sizeof path);
+            m_files.push_back(path);
+        }
+        DragQueryPoint(hDrop, &m_point);
+        DragFinish(hDrop);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CDropWnd, CWnd)
+    ON_WM_DROPFILES()
+END_MESSAGE_MAP()
+
+class CSelfDrawnButton : public CButton {
+public:
+    int m_draws = 0;
+    void DrawItem(LPDRAWITEMSTRUCT dis) override { m_draws += dis->CtlType == ODT_BUTTON; }
+};
+
+TEST_F(InputTest, DroppedFilesReachOnlyWindowsThatTakeThem)
+{
+    CDropWnd taker, other;
+    ASSERT_TRUE(taker.CreateEx(WS_EX_ACCEPTFILES, "VelTest", "drop", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+    ASSERT_TRUE(other.CreateEx(0, "VelTest", "nodrop", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+    std::vector<std::string> files = {"/tmp/素材.bmp", "/tmp/b.wav"};
+    vel::DropFilesForTest(taker.m_hWnd, files, {7, 8});
+    vel::DropFilesForTest(other.m_hWnd, files, {7, 8});
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessage(&msg);
+    EXPECT_EQ(taker.m_files, files);
+    EXPECT_EQ(taker.m_point.x, 7);
+    EXPECT_EQ(taker.m_point.y, 8);
+    EXPECT_TRUE(other.m_files.empty());
+    other.DragAcceptFiles(TRUE);
+    vel::DropFilesForTest(other.m_hWnd, {"/tmp/c.avi"}, {1, 1});
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessage(&msg);
+    EXPECT_EQ(other.m_files, (std::vector<std::string>{"/tmp/c.avi"}));
+    taker.DestroyWindow();
+    other.DestroyWindow();
+}
+
+TEST_F(InputTest, AnOwnerDrawnButtonObjectDrawsItself)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, "VelTest", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 80, 40, nullptr, nullptr));
+    CSelfDrawnButton button;
+    ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 30, 20), &parent, 5));
+    for (int i = 0; i < 200 && button.m_draws == 0; ++i) {
+        vel::ProcessPendingEvents();
+        button.UpdateWindow();
+    }
+    EXPECT_GT(button.m_draws, 0);
+    parent.DestroyWindow();
+}
+
+} // namespace
