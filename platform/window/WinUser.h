@@ -619,12 +619,21 @@ bool HaveDisplay();
 // Message boxes are shown to the user as real boxes from now on (the
 // programs call this at start; tests keep their scripted answers).
 void InstallInteractiveMessageBoxes();
+// Tests: the real boxes press their button of this index by themselves
+// (-1: they wait for the user), and what the last one showed, read back
+// from the box (code page 932).
+void AutoPressRealMessageBoxes(int buttonIndex);
+void LastRealMessageBox(std::string& text, std::string& caption);
 
 // The quit state: set by PostQuitMessage and seen by every loop (GetMessage
 // returns FALSE, PeekMessage reports WM_QUIT) until a test resets it.
 bool IsQuitPosted();
 int GetQuitCode();
 void ResetQuitState();
+
+// Frees the widgets of windows destroyed meanwhile. Only the outermost loop
+// calls it, when no handler of any window is running.
+void FreeDestroyedWindows();
 
 // One round of the host's event processing without waiting (input, paint,
 // timers, posted messages are then ready for PeekMessage).
