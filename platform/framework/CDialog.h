@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/framework/CWnd.h"
+#include "platform/framework/DataExchange.h"
 #include "platform/resources/DialogTemplate.h"
 
 #include <vector>

@@ -48,6 +48,7 @@ int CWinApp::Run()
             ::TranslateMessage(&msg);
             ::DispatchMessage(&msg);
         }
+        vel::FreeDestroyedWindows();
     }
     return ExitInstance();
 }

@@ -3,6 +3,8 @@
 #include "platform/core/Exceptions.h"
 #include "platform/framework/CWinApp.h"
 #include "platform/framework/DataExchange.h"
+#include "platform/gdi/CDC.h"
+#include "platform/window/ShellDrop.h"
 
 #include <map>
 #include <strings.h>
@@ -284,6 +286,18 @@ LRESULT CWnd::Default()
 }
 
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+
+BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
+
+void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT dis)
+{
+    // The control draws itself when its object can.
+    CWnd* child = dis ? FromHandlePermanent(dis->hwndItem) : nullptr;
+    LRESULT result = 0;
+    if (child && child != this && child->OnChildNotify(WM_DRAWITEM, m_currentMsg.wParam, m_currentMsg.lParam, &result))
+        return;
+    Default();
+}
 void CWnd::DoDataExchange(CDataExchange*) {}
 void CWnd::OnNcDestroy() { Default(); }
 
@@ -371,7 +385,7 @@ LRESULT CWnd::DispatchEntry(const AFX_MSGMAP_ENTRY* e, UINT message, WPARAM wPar
     case AfxSig_bb: return VEL_CALL(BOOL, (BOOL))(static_cast<BOOL>(wParam));
     case AfxSig_hDWw:
         return reinterpret_cast<LRESULT>(VEL_CALL(HBRUSH, (CDC*, CWnd*, UINT))(
-            reinterpret_cast<CDC*>(wParam), FromHandle(reinterpret_cast<HWND>(lParam)), message - WM_CTLCOLORMSGBOX));
+            CDC::FromHandle(reinterpret_cast<HDC>(wParam)), FromHandle(reinterpret_cast<HWND>(lParam)), message - WM_CTLCOLORMSGBOX));
     case AfxSig_vwwW:
         VEL_CALL(void, (UINT, UINT, CWnd*))(LOWORD(wParam), HIWORD(wParam), FromHandle(reinterpret_cast<HWND>(lParam)));
         return 0;
@@ -382,7 +396,7 @@ LRESULT CWnd::DispatchEntry(const AFX_MSGMAP_ENTRY* e, UINT message, WPARAM wPar
     case AfxSig_hv: return reinterpret_cast<LRESULT>(VEL_CALL(HCURSOR, ())());
     case AfxSig_vhdrop: VEL_CALL(void, (HDROP))(reinterpret_cast<HDROP>(wParam)); return 0;
     case AfxSig_vbw: VEL_CALL(void, (BOOL, UINT))(static_cast<BOOL>(wParam), static_cast<UINT>(lParam)); return 0;
-    case AfxSig_bD: return VEL_CALL(BOOL, (CDC*))(reinterpret_cast<CDC*>(wParam));
+    case AfxSig_bD: return VEL_CALL(BOOL, (CDC*))(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));
     case AfxSig_vb: VEL_CALL(void, (BOOL))(static_cast<BOOL>(wParam)); return 0;
     }
 #undef VEL_CALL
@@ -402,6 +416,15 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     } else {
         UINT key = (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) ? WM_CTLCOLOR : message;
         const AFX_MSGMAP_ENTRY* e = FindEntry(GetMessageMap(), key, 0, 0);
+        if (!e && message == WM_DRAWITEM) {
+            auto* dis = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam);
+            CWnd* child = dis ? FromHandlePermanent(dis->hwndItem) : nullptr;
+            if (child && child != this && child->OnChildNotify(message, wParam, lParam, &result)) {
+                if (pResult)
+                    *pResult = TRUE;
+                return TRUE;
+            }
+        }
         if (!e)
             return FALSE;
         // The colour entry gets the platform's kind from the message number.
@@ -547,6 +570,18 @@ CWnd* CWnd::GetSafeOwner(CWnd* pParent, HWND* pWndTop)
 BOOL CWnd::EnableToolTips(BOOL bEnable)
 {
     return vel::SetWindowToolTips(m_hWnd, bEnable != 0) ? TRUE : FALSE;
+}
+
+void CWnd::DragAcceptFiles(BOOL bAccept) { ::DragAcceptFiles(m_hWnd, bAccept); }
+
+CDC* CWnd::GetDC() { return CDC::FromHandle(::GetDC(m_hWnd)); }
+
+int CWnd::ReleaseDC(CDC* pDC)
+{
+    if (!pDC)
+        return 0;
+    HDC h = pDC->m_hDC;
+    return ::ReleaseDC(m_hWnd, h);
 }
 
 CWnd* AfxGetMainWnd()

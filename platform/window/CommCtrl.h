@@ -123,3 +123,12 @@ namespace vel {
 // scaled to the list's size. Returns the index, -1 on failure.
 int ImageListSetPixels(HIMAGELIST himl, int index, const DWORD* argb, int width, int height);
 } // namespace vel
+
+// The drag image of an image list (one at a time): positions are relative to
+// the lock window's top-left corner.
+BOOL ImageList_BeginDrag(HIMAGELIST himlTrack, int iTrack, int dxHotspot, int dyHotspot);
+BOOL ImageList_DragEnter(HWND hwndLock, int x, int y);
+BOOL ImageList_DragMove(int x, int y);
+BOOL ImageList_DragShowNolock(BOOL fShow);
+BOOL ImageList_DragLeave(HWND hwndLock);
+void ImageList_EndDrag();

@@ -801,6 +801,7 @@ LRESULT ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
             LRESULT old = MAKELONG(w->rangeMin, w->rangeMax);
             w->rangeMin = LOWORD(lParam);
             w->rangeMax = HIWORD(lParam);
+            w->pos = std::clamp(w->pos, w->rangeMin, std::max(w->rangeMin, w->rangeMax));
             UpdateProgress(w);
             return old;
         }
@@ -808,6 +809,7 @@ LRESULT ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
             LRESULT old = MAKELONG(w->rangeMin, w->rangeMax);
             w->rangeMin = static_cast<int>(wParam);
             w->rangeMax = static_cast<int>(lParam);
+            w->pos = std::clamp(w->pos, w->rangeMin, std::max(w->rangeMin, w->rangeMax));
             UpdateProgress(w);
             return old;
         }

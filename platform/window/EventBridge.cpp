@@ -5,6 +5,7 @@
 // passes the message on to the default procedure.
 #include "platform/window/WindowInternal.h"
 
+#include "platform/gdi/SurfaceDC.h"
 #include "platform/resources/Resources.h"
 
 #include <QAbstractButton>
@@ -13,6 +14,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QGroupBox>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -24,6 +27,9 @@
 #include <QRadioButton>
 #include <QToolTip>
 #include <QWheelEvent>
+
+#include <cstring>
+#include <string>
 
 namespace vel {
 namespace win {
@@ -50,16 +56,21 @@ HWND TopLevelOf(HWND h)
 
 // Dispatches a message made from a host event; true when the widget should
 // not do its own handling.
-bool Deliver(HWND target, UINT msg, WPARAM wParam, LPARAM lParam)
+bool Deliver(HWND target, UINT msg, WPARAM wParam, LPARAM lParam, bool* preTranslated = nullptr)
 {
+    if (preTranslated)
+        *preTranslated = false;
     MSG m = {target, msg, wParam, lParam, 0, {0, 0}};
     POINT p = {0, 0};
     GetCursorPos(&p);
     m.pt = p;
     m.time = GetMessageTime();
     if (g_preTranslate && ((msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST)))
-        if (g_preTranslate(&m))
+        if (g_preTranslate(&m)) {
+            if (preTranslated)
+                *preTranslated = true;
             return true;
+        }
     Window* w = Find(m.hwnd);
     if (!w)
         return true;
@@ -180,6 +191,7 @@ bool KeyEvent(QObject* receiver, QKeyEvent* e, bool down)
     int vk = VirtualKeyFromQt(e->key(), static_cast<unsigned>(e->modifiers()), &extended);
     if (!vk)
         return false;
+    SyncModifiers(static_cast<unsigned>(e->modifiers()));
     NoteKey(vk, down);
     bool alt = (e->modifiers() & Qt::AltModifier) != 0;
     DWORD scan = e->nativeScanCode() > 8 ? (e->nativeScanCode() - 8) & 0xFF : 0;
@@ -190,13 +202,16 @@ bool KeyEvent(QObject* receiver, QKeyEvent* e, bool down)
         lp |= (1u << 30);
     bool sys = alt || vk == VK_F10 || vk == VK_MENU;
     UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-    bool eaten = Deliver(target, msg, static_cast<WPARAM>(vk), static_cast<LPARAM>(lp));
-    if (eaten)
+    bool preTranslated = false;
+    bool eaten = Deliver(target, msg, static_cast<WPARAM>(vk), static_cast<LPARAM>(lp), &preTranslated);
+    if (preTranslated || !Find(target))
         return true;
-    if (down && (vk == VK_RETURN || vk == VK_ESCAPE) && !alt && Find(target))
+    if (!eaten && down && (vk == VK_RETURN || vk == VK_ESCAPE) && !alt)
         if (DialogKey(target, vk))
             return true;
-    if (down && !e->text().isEmpty() && Find(target)) {
+    // The characters follow the key as the message loop's translation gives
+    // them, whether or not the key went on to the default processing.
+    if (down && !e->text().isEmpty()) {
         std::string bytes = FromQ(e->text());
         bool charEaten = false;
         for (char c : bytes) {
@@ -204,9 +219,9 @@ bool KeyEvent(QObject* receiver, QKeyEvent* e, bool down)
                 return true;
             charEaten |= Deliver(target, sys ? WM_SYSCHAR : WM_CHAR, static_cast<BYTE>(c), static_cast<LPARAM>(lp));
         }
-        return charEaten;
+        return eaten || charEaten;
     }
-    return false;
+    return eaten;
 }
 
 class ApplicationFilter : public QObject {
@@ -253,7 +268,9 @@ UINT CtlColorMessage(Window* w)
     }
 }
 
-void ToolTipRequest(Window* w, QHelpEvent* e)
+// Asks the window that shows tooltips for its controls for the text of w;
+// false when no window does.
+bool ToolTipText(Window* w, std::string& text)
 {
     HWND owner = nullptr;
     for (Window* p = Find(w->parent); p; p = Find(p->parent)) {
@@ -264,24 +281,32 @@ void ToolTipRequest(Window* w, QHelpEvent* e)
         if (!(p->style & WS_CHILD))
             break;
     }
-    if (!owner) {
-        e->ignore();
-        return;
-    }
+    if (!owner)
+        return false;
     NMTTDISPINFOA info = {};
     info.hdr.hwndFrom = nullptr;
     info.hdr.idFrom = reinterpret_cast<UINT_PTR>(w->hwnd);
     info.hdr.code = TTN_NEEDTEXTA;
     info.uFlags = TTF_IDISHWND;
-    HWND self = w->hwnd;
-    SendMessage(owner, WM_NOTIFY, reinterpret_cast<WPARAM>(self), reinterpret_cast<LPARAM>(&info));
-    std::string text;
+    SendMessage(owner, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+    text.clear();
     if (info.lpszText && IS_INTRESOURCE(info.lpszText))
         LoadStringText(info.hinst, static_cast<UINT>(reinterpret_cast<uintptr_t>(info.lpszText)), text);
     else if (info.lpszText)
         text = info.lpszText;
     else
         text.assign(info.szText, strnlen(info.szText, sizeof info.szText));
+    return true;
+}
+
+void ToolTipRequest(Window* w, QHelpEvent* e)
+{
+    HWND self = w->hwnd;
+    std::string text;
+    if (!ToolTipText(w, text)) {
+        e->ignore();
+        return;
+    }
     Window* again = Find(self);
     if (!again || !again->widget)
         return;
@@ -289,6 +314,42 @@ void ToolTipRequest(Window* w, QHelpEvent* e)
         QToolTip::hideText();
     else
         QToolTip::showText(e->globalPos(), ToQ(text), again->widget);
+}
+
+// Asks the parent for the colours of a control that is about to paint: the
+// brush it returns becomes the control's background.
+void CtlColor(Window* w, UINT msg)
+{
+    DWORD pixel = 0xFFFFFF;
+    HDC dc = vel::CreateSurfaceDC(&pixel, 1, 1, 4, 32, 0, 0, 0);
+    if (!dc)
+        return;
+    HWND self = w->hwnd;
+    auto brush = reinterpret_cast<HBRUSH>(SendMessage(w->parent, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(self)));
+    LOGBRUSH log = {};
+    bool haveColour = brush && GetObject(brush, sizeof log, &log) == sizeof log;
+    DeleteDC(dc);
+    w = Find(self);
+    if (!w || !w->widget)
+        return;
+    QWidget* widget = w->widget;
+    if (haveColour) {
+        QColor colour(GetRValue(log.lbColor), GetGValue(log.lbColor), GetBValue(log.lbColor));
+        if (w->ctlColour != log.lbColor || !w->ctlColourSet) {
+            QPalette pal = widget->palette();
+            pal.setColor(QPalette::Window, colour);
+            pal.setColor(QPalette::Base, colour);
+            pal.setColor(QPalette::Button, colour);
+            w->ctlColour = log.lbColor;
+            w->ctlColourSet = true;
+            widget->setAutoFillBackground(true);
+            widget->setPalette(pal);
+        }
+    } else if (w->ctlColourSet) {
+        w->ctlColourSet = false;
+        widget->setAutoFillBackground(false);
+        widget->setPalette(QPalette());
+    }
 }
 
 class WindowFilter : public QObject {
@@ -338,6 +399,21 @@ public:
                 SendMessage(m_hwnd, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
             return false;
         }
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* e = static_cast<QDragMoveEvent*>(event);
+            if (!(w->exStyle & WS_EX_ACCEPTFILES) || !e->mimeData() || !e->mimeData()->hasUrls())
+                return false;
+            e->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* e = static_cast<QDropEvent*>(event);
+            if (!DropFiles(w, e->mimeData(), e->position().toPoint()))
+                return false;
+            e->acceptProposedAction();
+            return true;
+        }
         case QEvent::ToolTip:
             if (w->style & WS_CHILD) {
                 ToolTipRequest(w, static_cast<QHelpEvent*>(event));
@@ -347,7 +423,7 @@ public:
         case QEvent::Paint:
             if ((w->style & WS_CHILD) && w->parent)
                 if (UINT msg = CtlColorMessage(w))
-                    SendMessage(w->parent, msg, 0, reinterpret_cast<LPARAM>(m_hwnd));
+                    CtlColor(w, msg);
             return false;
         default: return false;
         }
@@ -414,6 +490,12 @@ void NoteFocus(HWND hWnd) { g_focus = hWnd; }
 } // namespace win
 
 void SetPreTranslateHook(PreTranslateHook hook) { win::g_preTranslate = hook; }
+
+bool ToolTipTextForTest(HWND control, std::string& text)
+{
+    win::Window* w = win::Find(control);
+    return w && win::ToolTipText(w, text);
+}
 
 } // namespace vel
 

@@ -9,7 +9,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QCursor>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QListWidget>
+#include <QSlider>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -18,7 +26,11 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <chrono>
 #include <clocale>
+#include <thread>
+
+#include <xcb/xcb.h>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -100,6 +112,19 @@ void NoteKey(int vk, bool down)
     }
 }
 
+void SyncModifiers(unsigned modifiers)
+{
+    auto set = [](int vk, bool down) {
+        if (down)
+            g_keys[vk] |= 0x80;
+        else
+            g_keys[vk] &= static_cast<BYTE>(~0x80);
+    };
+    set(VK_SHIFT, modifiers & Qt::ShiftModifier);
+    set(VK_CONTROL, modifiers & Qt::ControlModifier);
+    set(VK_MENU, modifiers & Qt::AltModifier);
+}
+
 int VirtualKeyFromQt(int key, unsigned modifiers, bool* extended)
 {
     *extended = false;
@@ -179,8 +204,23 @@ void ApplyCursor(QWidget* widget)
 
 bool HaveDisplay()
 {
-    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") ||
-           (std::getenv("QT_QPA_PLATFORM") && std::strcmp(std::getenv("QT_QPA_PLATFORM"), "xcb") != 0);
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && std::strcmp(platform, "xcb") != 0)
+        return true;
+    if (!std::getenv("DISPLAY"))
+        return false;
+    // The host library ends the process when it cannot reach the display, so
+    // ask first; a busy server gets a few tries.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        bool ok = c && !xcb_connection_has_error(c);
+        if (c)
+            xcb_disconnect(c);
+        if (ok)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
 }
 
 namespace {
@@ -230,6 +270,120 @@ void ClickControl(HWND hWnd)
     if (auto* b = qobject_cast<QAbstractButton*>(w->widget.data()))
         if (b->isEnabled())
             b->click();
+}
+
+void ChooseItem(HWND hWnd, int index)
+{
+    win::Window* w = win::Find(hWnd);
+    if (!w || !w->widget)
+        return;
+    if (auto* c = qobject_cast<QComboBox*>(w->widget.data())) {
+        c->setCurrentIndex(index);
+        emit c->activated(index);
+    } else if (auto* l = qobject_cast<QListWidget*>(w->widget.data())) {
+        l->setCurrentRow(index);
+    } else if (QAbstractItemView* v = win::ListViewOf(hWnd)) {
+        v->selectionModel()->setCurrentIndex(v->model()->index(index, 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+}
+
+void MoveSlider(HWND hWnd, int pos)
+{
+    win::Window* w = win::Find(hWnd);
+    if (!w || !w->widget)
+        return;
+    if (auto* s = qobject_cast<QSlider*>(w->widget.data())) {
+        s->setSliderDown(true);
+        s->setSliderPosition(pos);
+        s->triggerAction(QAbstractSlider::SliderMove);
+        s->setSliderDown(false);
+    }
+}
+
+namespace {
+
+int QtKeyFromVirtualKey(int vk)
+{
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
+        return vk;
+    if (vk >= VK_F1 && vk <= VK_F12)
+        return Qt::Key_F1 + (vk - VK_F1);
+    switch (vk) {
+    case VK_ESCAPE: return Qt::Key_Escape;
+    case VK_RETURN: return Qt::Key_Return;
+    case VK_TAB: return Qt::Key_Tab;
+    case VK_BACK: return Qt::Key_Backspace;
+    case VK_SPACE: return Qt::Key_Space;
+    case VK_LEFT: return Qt::Key_Left;
+    case VK_RIGHT: return Qt::Key_Right;
+    case VK_UP: return Qt::Key_Up;
+    case VK_DOWN: return Qt::Key_Down;
+    case VK_DELETE: return Qt::Key_Delete;
+    case VK_INSERT: return Qt::Key_Insert;
+    case VK_HOME: return Qt::Key_Home;
+    case VK_END: return Qt::Key_End;
+    case VK_PRIOR: return Qt::Key_PageUp;
+    case VK_NEXT: return Qt::Key_PageDown;
+    case VK_SHIFT: return Qt::Key_Shift;
+    case VK_CONTROL: return Qt::Key_Control;
+    case VK_MENU: return Qt::Key_Alt;
+    }
+    return 0;
+}
+
+ulong g_testTime = 1;
+
+} // namespace
+
+void PressKeyForTest(HWND hWnd, int vk, UINT modifiers)
+{
+    win::Window* w = win::Find(hWnd);
+    int key = QtKeyFromVirtualKey(vk);
+    if (!w || !w->widget || !key)
+        return;
+    Qt::KeyboardModifiers mods;
+    if (modifiers & MK_SHIFT) mods |= Qt::ShiftModifier;
+    if (modifiers & MK_CONTROL) mods |= Qt::ControlModifier;
+    if (modifiers & 0x20) mods |= Qt::AltModifier;
+    QString text;
+    if (vk >= 'A' && vk <= 'Z' && !(mods & (Qt::ControlModifier | Qt::AltModifier)))
+        text = QChar((mods & Qt::ShiftModifier) ? vk : vk - 'A' + 'a');
+    else if (vk >= '0' && vk <= '9')
+        text = QChar(vk);
+    else if (vk == VK_SPACE)
+        text = QStringLiteral(" ");
+    QPointer<QWidget> target = w->widget.data();
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    press.setTimestamp(++g_testTime);
+    QCoreApplication::sendEvent(target, &press);
+    if (!target)
+        return;
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    release.setTimestamp(++g_testTime);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+void MouseForTest(HWND hWnd, int button, int x, int y)
+{
+    win::Window* w = win::Find(hWnd);
+    if (!w || !w->widget)
+        return;
+    QPointer<QWidget> target = w->widget.data();
+    QPointF local(x, y);
+    QPointF global = target->mapToGlobal(local);
+    if (!button) {
+        QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, QGuiApplication::mouseButtons(), Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &move);
+        return;
+    }
+    Qt::MouseButton b = button == VK_RBUTTON ? Qt::RightButton : button == VK_MBUTTON ? Qt::MiddleButton : Qt::LeftButton;
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, b, b, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    if (!target)
+        return;
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, b, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &release);
 }
 
 void TypeText(HWND hWnd, const char* cp932Text)

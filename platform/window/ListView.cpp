@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QMouseEvent>
@@ -549,3 +550,87 @@ LRESULT ListViewProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam, bool* ha
 
 } // namespace win
 } // namespace vel
+
+// ------------------------------------------------------------ drag image
+
+namespace {
+
+struct DragImage {
+    QPoint hotSpot;
+    HWND lock = nullptr;
+    QPoint pos;
+    bool shown = false;
+    QWidget* window = nullptr;
+};
+DragImage g_drag;
+
+void PlaceDragImage()
+{
+    if (!g_drag.window)
+        return;
+    QPoint origin(0, 0);
+    if (vel::win::Window* w = vel::win::Find(g_drag.lock); w && w->widget)
+        origin = w->widget->mapToGlobal(QPoint(0, 0));
+    g_drag.window->move(origin + g_drag.pos - g_drag.hotSpot);
+    g_drag.window->setVisible(g_drag.shown);
+}
+
+} // namespace
+
+BOOL ImageList_BeginDrag(HIMAGELIST himl, int i, int dx, int dy)
+{
+    ImageList* l = ListOf(himl);
+    if (!l || i < 0 || i >= static_cast<int>(l->images.size()) || !vel::win::HaveApplication())
+        return FALSE;
+    ImageList_EndDrag();
+    const QPixmap& pixmap = l->images[static_cast<size_t>(i)];
+    g_drag.hotSpot = QPoint(dx, dy);
+    auto* label = new QLabel();
+    label->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
+    label->setAttribute(Qt::WA_ShowWithoutActivating);
+    label->setPixmap(pixmap);
+    label->setWindowOpacity(0.6);
+    label->resize(pixmap.size());
+    g_drag.window = label;
+    return TRUE;
+}
+
+BOOL ImageList_DragEnter(HWND hwndLock, int x, int y)
+{
+    if (!g_drag.window)
+        return FALSE;
+    g_drag.lock = hwndLock;
+    g_drag.pos = QPoint(x, y);
+    g_drag.shown = true;
+    PlaceDragImage();
+    return TRUE;
+}
+
+BOOL ImageList_DragMove(int x, int y)
+{
+    if (!g_drag.window)
+        return FALSE;
+    g_drag.pos = QPoint(x, y);
+    PlaceDragImage();
+    return TRUE;
+}
+
+BOOL ImageList_DragShowNolock(BOOL fShow)
+{
+    if (!g_drag.window)
+        return FALSE;
+    g_drag.shown = fShow != 0;
+    PlaceDragImage();
+    return TRUE;
+}
+
+BOOL ImageList_DragLeave(HWND)
+{
+    return ImageList_DragShowNolock(FALSE);
+}
+
+void ImageList_EndDrag()
+{
+    delete g_drag.window;
+    g_drag = DragImage();
+}

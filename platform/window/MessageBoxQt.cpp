@@ -5,10 +5,16 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+
+#include <string>
 
 namespace vel {
 
 namespace {
+
+int g_autoPress = -1;
+std::string g_lastText, g_lastCaption;
 
 int ShowQtBox(const MessageBoxCall& call)
 {
@@ -54,6 +60,12 @@ int ShowQtBox(const MessageBoxCall& call)
     size_t def = (call.type & MB_DEFMASK) >> 8;
     if (def < buttons.size())
         box.setDefaultButton(buttons[def]);
+    g_lastText = win::FromQ(box.text());
+    g_lastCaption = win::FromQ(box.windowTitle());
+    if (g_autoPress >= 0 && static_cast<size_t>(g_autoPress) < buttons.size()) {
+        QPushButton* press = buttons[static_cast<size_t>(g_autoPress)];
+        QTimer::singleShot(0, press, [press]() { press->click(); });
+    }
     box.exec();
     for (size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i])
@@ -68,5 +80,13 @@ int ShowQtBox(const MessageBoxCall& call)
 } // namespace
 
 void InstallInteractiveMessageBoxes() { SetMessageBoxSink(ShowQtBox); }
+
+void AutoPressRealMessageBoxes(int buttonIndex) { g_autoPress = buttonIndex; }
+
+void LastRealMessageBox(std::string& text, std::string& caption)
+{
+    text = g_lastText;
+    caption = g_lastCaption;
+}
 
 } // namespace vel

@@ -139,6 +139,12 @@ void ResetQuitState()
     win::g_quitCode = 0;
 }
 
+void FreeDestroyedWindows()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void ProcessPendingEvents()
 {
     if (!QCoreApplication::instance())

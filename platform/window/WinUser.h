@@ -8,6 +8,8 @@
 #include "platform/resources/ResourceDefs.h"
 #include "platform/resources/Resources.h"
 
+#include <string>
+
 struct HDC__;
 typedef HDC__* HDC;
 struct HMENU__;
@@ -540,6 +542,32 @@ HWND SetActiveWindow(HWND hWnd);
 BOOL FlashWindow(HWND hWnd, BOOL bInvert);
 HWND WindowFromPoint(POINT Point);
 
+// Accelerator tables (from the resources) turn key messages into commands.
+struct HACCEL__;
+typedef HACCEL__* HACCEL;
+HACCEL LoadAccelerators(HINSTANCE hInstance, LPCTSTR lpTableName);
+HACCEL CreateAcceleratorTable(const ACCEL* paccel, int cAccel);
+BOOL DestroyAcceleratorTable(HACCEL hAccel);
+// A key message that matches an entry sends WM_COMMAND (high word 1) to hWnd.
+int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg);
+
+// Device contexts of windows: they draw into the window's back image,
+// which the window shows when it paints.
+struct PAINTSTRUCT {
+    HDC hdc;
+    BOOL fErase;
+    RECT rcPaint;
+    BOOL fRestore;
+    BOOL fIncUpdate;
+    BYTE rgbReserved[32];
+};
+typedef PAINTSTRUCT* LPPAINTSTRUCT;
+HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint);
+BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
+HDC GetDC(HWND hWnd);
+HDC GetWindowDC(HWND hWnd);
+int ReleaseDC(HWND hWnd, HDC hDC);
+
 // Messages and the queue.
 LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
@@ -591,12 +619,21 @@ bool HaveDisplay();
 // Message boxes are shown to the user as real boxes from now on (the
 // programs call this at start; tests keep their scripted answers).
 void InstallInteractiveMessageBoxes();
+// Tests: the real boxes press their button of this index by themselves
+// (-1: they wait for the user), and what the last one showed, read back
+// from the box (code page 932).
+void AutoPressRealMessageBoxes(int buttonIndex);
+void LastRealMessageBox(std::string& text, std::string& caption);
 
 // The quit state: set by PostQuitMessage and seen by every loop (GetMessage
 // returns FALSE, PeekMessage reports WM_QUIT) until a test resets it.
 bool IsQuitPosted();
 int GetQuitCode();
 void ResetQuitState();
+
+// Frees the widgets of windows destroyed meanwhile. Only the outermost loop
+// calls it, when no handler of any window is running.
+void FreeDestroyedWindows();
 
 // One round of the host's event processing without waiting (input, paint,
 // timers, posted messages are then ready for PeekMessage).
@@ -641,6 +678,19 @@ bool SaveWindowImage(HWND hWnd, const char* pngPath);
 // Tests: simulate a user's click on a control (through the widget, so the
 // notifications are the ones a real click gives).
 void ClickControl(HWND hWnd);
+// Tests: the text the control's tooltip would show now (false when no
+// window shows tooltips for it).
+bool ToolTipTextForTest(HWND control, std::string& text);
+// Tests: the user picks item index of a combo box, list box or list view,
+// or moves a slider to pos (the notifications of a real choice follow).
+void ChooseItem(HWND hWnd, int index);
+void MoveSlider(HWND hWnd, int pos);
+// Tests: the user presses (and releases) a key while hWnd has the focus, with
+// the given modifier keys (MK_SHIFT, MK_CONTROL, and 0x20 for Alt) held.
+void PressKeyForTest(HWND hWnd, int vk, UINT modifiers = 0);
+// Tests: the user presses and releases a mouse button (VK_LBUTTON,
+// VK_RBUTTON) at a client position of hWnd, or only moves there (0).
+void MouseForTest(HWND hWnd, int button, int x, int y);
 // Tests: the user types text into an edit control (as input: EN_CHANGE and
 // EN_UPDATE follow).
 void TypeText(HWND hWnd, const char* cp932Text);

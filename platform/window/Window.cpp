@@ -255,6 +255,11 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWindowName, 
     w->hwnd = reinterpret_cast<HWND>(vel::win::g_nextHandle++);
     w->className = lpClassName ? lpClassName : "";
     w->kind = vel::win::KindOfClass(w->className);
+    // Class names compare without case; the canonical spelling is kept.
+    static const char* const canonical[] = {"", "#32770", WC_BUTTON, WC_EDIT, WC_STATIC, WC_COMBOBOX, WC_LISTBOX,
+                                            WC_LISTVIEW, TRACKBAR_CLASS, PROGRESS_CLASS, TOOLTIPS_CLASS};
+    if (w->kind != vel::win::Kind::Generic)
+        w->className = canonical[static_cast<int>(w->kind)];
     w->style = dwStyle;
     w->exStyle = dwExStyle;
     w->text = lpWindowName ? lpWindowName : "";
@@ -300,6 +305,8 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWindowName, 
     }
     widget->setGeometry(x, y, std::max(0, nWidth), std::max(0, nHeight));
     vel::win::ApplyEnabled(w);
+    if (dwExStyle & WS_EX_ACCEPTFILES)
+        widget->setAcceptDrops(true);
     vel::win::InstallEventBridge(w, widget);
     if (parent)
         parent->children.push_back(w->hwnd);

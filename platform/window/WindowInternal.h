@@ -15,6 +15,7 @@
 
 class QAbstractItemView;
 class QStandardItemModel;
+class QMimeData;
 
 namespace vel {
 namespace win {
@@ -52,6 +53,8 @@ struct Window {
     int pendingScroll = -1;
     int suppress = 0;            // >0: changes come from the program, no notifications
     HICON icon = nullptr;
+    COLORREF ctlColour = 0;      // the background the parent gave (WM_CTLCOLOR)
+    bool ctlColourSet = false;
     QStandardItemModel* model = nullptr;  // list views
 };
 
@@ -86,6 +89,8 @@ HFONT FontHandle(const QFont& font);
 
 // Tracked input state.
 void NoteKey(int vk, bool down);
+// Shift, Control and Alt as the host reports them with an event.
+void SyncModifiers(unsigned modifiers);
 void NoteFocus(HWND hWnd);
 int VirtualKeyFromQt(int qtKey, unsigned modifiers, bool* extended);
 HWND CaptureWindow();
@@ -97,6 +102,10 @@ void WakeQueue();
 void KillWindowTimers(HWND hWnd);
 void RemoveWindowMessages(HWND hWnd);
 bool HaveApplication();
+
+// Files dropped by the user (WM_DROPFILES); false when the window does not
+// take files.
+bool DropFiles(Window* w, const QMimeData* mime, QPoint pos);
 
 // List views.
 QAbstractItemView* ListViewOf(HWND hWnd);

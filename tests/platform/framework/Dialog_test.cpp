@@ -266,6 +266,47 @@ TEST_F(DialogTest, ModalDialogEndsWithTheButtonIdAndFreesItsOwner)
     owner.DestroyWindow();
 }
 
+// A dialog that, once its loop runs, has the user press keys in its name field.
+class CKeyedDialog : public CSampleDialog {
+public:
+    explicit CKeyedDialog(std::vector<int> keys) : m_keys(std::move(keys)) {}
+    std::vector<int> m_keys;
+    BOOL OnInitDialog() override
+    {
+        CSampleDialog::OnInitDialog();
+        PostMessage(WM_APP + 2);
+        return TRUE;
+    }
+    LRESULT OnKeys(WPARAM, LPARAM)
+    {
+        for (int vk : m_keys)
+            if (m_hWnd)
+                vel::PressKeyForTest(::GetDlgItem(m_hWnd, IDC_NAME), vk);
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CKeyedDialog, CSampleDialog)
+    ON_MESSAGE(WM_APP + 2, OnKeys)
+END_MESSAGE_MAP()
+
+TEST_F(DialogTest, EnterAndEscapeEndTheModalDialogThroughItsButtons)
+{
+    ScriptedMessageBoxes boxes;
+    CKeyedDialog escape({VK_ESCAPE});
+    EXPECT_EQ(escape.DoModal(), IDCANCEL);
+    CKeyedDialog enter({'X', VK_RETURN});
+    EXPECT_EQ(enter.DoModal(), IDOK);  // the default button validates and ends
+    EXPECT_EQ(enter.m_name, CString("x"));
+    // An invalid field keeps the dialog open at Enter; Escape still leaves.
+    CKeyedDialog refused({VK_RETURN, VK_ESCAPE});
+    refused.m_count = 500;
+    EXPECT_EQ(refused.DoModal(), IDCANCEL);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, CString("1 から 100 までの整数を入力してください。"));
+}
+
 TEST_F(DialogTest, QuitPostedBeforeTheModalLoopEndsItAtOnce)
 {
     CSampleDialog dlg;

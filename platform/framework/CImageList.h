@@ -1,0 +1,44 @@
+// The framework's image list.
+#pragma once
+
+#include "platform/window/CommCtrl.h"
+
+class CImageList {
+public:
+    HIMAGELIST m_hImageList = nullptr;
+
+    CImageList() = default;
+    ~CImageList() { DeleteImageList(); }
+    CImageList(const CImageList&) = delete;
+    CImageList& operator=(const CImageList&) = delete;
+
+    operator HIMAGELIST() const { return m_hImageList; }
+    HIMAGELIST GetSafeHandle() const { return m_hImageList; }
+    BOOL Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow)
+    {
+        DeleteImageList();
+        m_hImageList = ImageList_Create(cx, cy, nFlags, nInitial, nGrow);
+        return m_hImageList != nullptr;
+    }
+    BOOL DeleteImageList()
+    {
+        if (!m_hImageList)
+            return FALSE;
+        ImageList_Destroy(m_hImageList);
+        m_hImageList = nullptr;
+        return TRUE;
+    }
+    int Add(HICON hIcon) { return ImageList_ReplaceIcon(m_hImageList, -1, hIcon); }
+    int Replace(int nImage, HICON hIcon) { return ImageList_ReplaceIcon(m_hImageList, nImage, hIcon); }
+    BOOL Remove(int nImage) { return ImageList_Remove(m_hImageList, nImage); }
+    int GetImageCount() const { return ImageList_GetImageCount(m_hImageList); }
+    COLORREF SetBkColor(COLORREF cr) { return ImageList_SetBkColor(m_hImageList, cr); }
+
+    // The drag image: shown over the screen while the user drags.
+    BOOL BeginDrag(int nImage, POINT ptHotSpot) { return ImageList_BeginDrag(m_hImageList, nImage, ptHotSpot.x, ptHotSpot.y); }
+    static BOOL DragEnter(HWND hWndLock, POINT point) { return ImageList_DragEnter(hWndLock, point.x, point.y); }
+    static BOOL DragMove(POINT pt) { return ImageList_DragMove(pt.x, pt.y); }
+    static BOOL DragLeave(HWND hWndLock) { return ImageList_DragLeave(hWndLock); }
+    static BOOL DragShowNolock(BOOL bShow) { return ImageList_DragShowNolock(bShow); }
+    static void EndDrag() { ImageList_EndDrag(); }
+};
