@@ -37,6 +37,8 @@ TEST(CommandLine, SplitsByTheRunTimeLibrarysRules)
         {"", {""}},
         // The second byte of 表 is 0x5C, which is not a backslash.
         {"p 表\"a b\" \"表\"", {"p", "表a b", "表"}},
+        {"p a\x81", {"p", "a\x81"}},                        // a lone first byte at the end
+        {"\"p\x81\"", {"p\x81\""}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(vel::SplitCommandLine(c.line), c.args) << c.line;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -42,6 +43,41 @@ TEST_F(ProcessTest, StartsProgramsWithBlanksInTheirPath)
                          "' ] && [ \\\"$VEL_X\\\" = 'a b' ]\"";
     const char env[] = "VEL_X=a b\0PATH=/usr/bin:/bin\0";
     EXPECT_EQ(RunToEnd("/bin/" + script, nullptr, tmp.Path().c_str(), const_cast<char*>(env)), 0u);
+}
+
+TEST_F(ProcessTest, ShortPathsHaveNoBlanks)
+{
+    TempFolder tmp;
+    fs::create_directory(tmp / "My Savers");
+    fs::create_symlink("/bin/sh", tmp / "My Savers/Sky saver.scr");
+    std::string program = tmp / "My Savers/Sky saver.scr";
+    // The links go to the private temporary folder, here inside tmp.
+    const char* oldTmp = std::getenv("TMPDIR");
+    std::string savedTmp = oldTmp ? oldTmp : "";
+    ::setenv("TMPDIR", (tmp / "private").c_str(), 1);
+    struct Restore {
+        std::string value;
+        bool had;
+        ~Restore() { had ? ::setenv("TMPDIR", value.c_str(), 1) : ::unsetenv("TMPDIR"); }
+    } restore{savedTmp, oldTmp != nullptr};
+    fs::create_directory(tmp / "private");
+    char shortPath[MAX_PATH];
+    DWORD n = GetShortPathNameA(program.c_str(), shortPath, MAX_PATH);
+    ASSERT_GT(n, 0u);
+    std::string first(shortPath, n);
+    EXPECT_EQ(first.find(' '), std::string::npos) << first;
+    EXPECT_EQ(first.substr(first.size() - 4), ".scr");
+    EXPECT_TRUE(fs::equivalent(first, program));
+    EXPECT_EQ(first.rfind(tmp.Path(), 0), 0u) << first;
+    EXPECT_EQ(GetShortPathNameA(program.c_str(), shortPath, MAX_PATH), n);
+    EXPECT_EQ(std::string(shortPath), first) << "the same file keeps its short form";
+    EXPECT_EQ(RunToEnd(first + " -c \"exit 5\""), 5u) << "it starts unquoted";
+
+    EXPECT_EQ(GetShortPathNameA("/bin/sh", shortPath, MAX_PATH), 7u);
+    EXPECT_STREQ(shortPath, "/bin/sh");
+    EXPECT_EQ(GetShortPathNameA("/bin/sh", shortPath, 7), 8u) << "the size needed, with the NUL";
+    EXPECT_EQ(GetShortPathNameA((tmp / "none here").c_str(), shortPath, MAX_PATH), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
 TEST_F(ProcessTest, RefusesWhatItCannotStart)
