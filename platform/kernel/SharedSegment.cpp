@@ -291,6 +291,29 @@ DWORD SharedSegment::Protect() const
     return static_cast<Header*>(m_header)->protect;
 }
 
+// A process that ends normally gives up its names, as if it had closed its
+// handles; the objects stay usable by whatever still runs in it. (A process
+// that ends otherwise leaves its names to the stale test.)
+void ReleaseNamesAtExit()
+{
+    NameLock lock;
+    for (auto& entry : Registry()) {
+        std::shared_ptr<SharedSegment> seg = entry.second.lock();
+        if (!seg || seg->m_name.empty() || seg->m_header == nullptr)
+            continue;
+        Header* header = static_cast<Header*>(seg->m_header);
+        ProcessStamp me = CurrentProcessStamp();
+        for (Holder& slot : header->holders) {
+            if (slot.who.pid != 0 && SameProcess(slot.who, me))
+                slot = Holder{};
+        }
+        if (!PruneHolders(header))
+            ::shm_unlink(seg->m_name.c_str());
+        seg->m_name.clear();
+    }
+    Registry().clear();
+}
+
 std::shared_ptr<SharedSegment> SharedSegment::Open(SegmentKind kind, const char* name, bool create, uint64_t dataSize,
                                                    DWORD protect, Init init, bool* existed)
 {
@@ -309,6 +332,8 @@ std::shared_ptr<SharedSegment> SharedSegment::Open(SegmentKind kind, const char*
         NameLock lock;
         if (!lock.ok())
             return nullptr;
+        static bool s_exitHook = std::atexit(ReleaseNamesAtExit) == 0;
+        (void)s_exitHook;
         seg->m_name = SegmentName(kind, name);
         auto& registry = Registry();
         auto known = registry.find(seg->m_name);

@@ -53,6 +53,8 @@ bool IsProcessAlive(const ProcessStamp& stamp);
 // A named (or unnamed) segment as this process holds it. The first page is
 // the header with the holders and room for a small payload (the mutex); the
 // data of a mapping follows it.
+void ReleaseNamesAtExit();
+
 class SharedSegment {
 public:
     static constexpr size_t kPayloadOffset = 2048;
@@ -80,6 +82,7 @@ public:
     void KeepMapped() { m_keepMapped = true; }
 
 private:
+    friend void ReleaseNamesAtExit();
     SharedSegment() = default;
     bool Commit(uint64_t bytes);
     std::string m_name;   // empty for an unnamed segment

@@ -47,4 +47,12 @@ TEST_F(HandlesTest, CrashedHolderLeavesNothingAfterTheNextOpen)
     EXPECT_TRUE(CloseHandle(m));
 }
 
+TEST_F(HandlesTest, NormalEndGivesUpNamesStillOpen)
+{
+    PROCESS_INFORMATION pi;
+    ASSERT_TRUE(StartSelf({"leave", "SkyMNAck"}, &pi));
+    EXPECT_EQ(FinishSelf(pi), 0u);
+    EXPECT_TRUE(vel::ListNamedKernelObjects().empty());
+}
+
 } // namespace

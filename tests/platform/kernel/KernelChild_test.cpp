@@ -66,6 +66,11 @@ enum TakeResult { kTaken = 0, kTimedOut = 1, kAbandoned = 2, kNoMutex = 3, kFail
         for (;;)
             Sleep(1000);
     }
+    if (role == "leave") {   // leave NAME: ends normally without closing its objects
+        CreateMutexA(nullptr, TRUE, a.at(1).c_str());
+        CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, a.at(1).c_str());
+        std::exit(0);
+    }
     if (role == "args") {   // args FILE ...: writes its own arguments, one a line
         std::ofstream out(a.at(1), std::ios::binary);
         for (int i = 0; i < vel::CommandLineArgCount(); ++i)
