@@ -36,11 +36,19 @@ inline bool StartSelf(const std::vector<std::string>& role, PROCESS_INFORMATION*
     std::vector<std::string> args = {self, "--gtest_filter=KernelChild.Role", "--"};
     args.insert(args.end(), role.begin(), role.end());
     std::string line = vel::JoinCommandLine(args);
+    // The helper needs no display.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    std::string saved = platform ? platform : "";
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("VEL_KERNEL_CHILD", "1", 1);
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     BOOL ok = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, pi);
     ::unsetenv("VEL_KERNEL_CHILD");
+    if (platform != nullptr)
+        ::setenv("QT_QPA_PLATFORM", saved.c_str(), 1);
+    else
+        ::unsetenv("QT_QPA_PLATFORM");
     return ok != FALSE;
 }
 
