@@ -94,6 +94,14 @@ BOOL SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes);
 // ERROR_INSUFFICIENT_BUFFER.
 DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 
+// The short form of an existing path: one without blanks or tabs, so that
+// it can stand unquoted on a command line. A path without them is its own
+// short form; for any other the short form is a link to the file in the
+// private temporary folder, the same for the same file. Returns the length
+// copied without the NUL, or the size needed (with the NUL) when the buffer
+// is too small, or 0 on failure (ERROR_FILE_NOT_FOUND for a missing file).
+DWORD GetShortPathNameA(LPCSTR lpszLongPath, LPSTR lpszShortPath, DWORD cchBuffer);
+
 // 0 when the file exists (mode 0) or grants the access (2 write, 4 read,
 // 6 both), else -1.
 int _access(const char* path, int mode);
