@@ -3,7 +3,7 @@
 #include "platform/core/CString.h"
 #include "platform/imaging/WideChar.h"
 
-#include <climits>
+#include <limits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -35,8 +35,9 @@ LONG MediaLengthFromStopTime(REFTIME stop)
     if (!(stop > 0.0))
         return 1;
     double ms = std::trunc(stop * 1000.0);
-    if (ms >= double(LONG_MAX))
-        return LONG_MAX;
+    constexpr LONG kLongest = std::numeric_limits<LONG>::max();
+    if (ms >= double(kLongest))
+        return kLongest;
     return ms < 1.0 ? 1 : LONG(ms);
 }
 

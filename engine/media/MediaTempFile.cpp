@@ -10,14 +10,34 @@
 BOOL MakeMediaTempName(LPCTSTR lpszPrefix, CString& name)
 {
     name.Empty();
-    if (g_TempDir.IsEmpty())
+    if (g_TempDir.IsEmpty() || lpszPrefix == nullptr)
         return FALSE;
-    char buffer[MAX_PATH + 1] = {};
-    if (GetTempFileNameA(g_TempDir, lpszPrefix, 0, buffer) == 0)
-        return FALSE;
-    name = buffer;
-    ListMediaTempFile(name);
-    return TRUE;
+    // The system's temporary names take three characters of a prefix; a
+    // longer prefix is given by renaming the reserved file, which never
+    // replaces an existing one.
+    const CString prefix(lpszPrefix);
+    const CString shortPrefix = prefix.Left(3);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        char buffer[MAX_PATH + 1] = {};
+        if (GetTempFileNameA(g_TempDir, shortPrefix, 0, buffer) == 0)
+            return FALSE;
+        CString reserved(buffer);
+        if (prefix.GetLength() <= 3) {
+            name = reserved;
+            ListMediaTempFile(name);
+            return TRUE;
+        }
+        CString longer = g_TempDir + prefix + reserved.Mid(g_TempDir.GetLength() + shortPrefix.GetLength());
+        BOOL moved = MoveFileA(reserved, longer);
+        if (!moved)
+            DeleteFileA(reserved);
+        if (moved) {
+            name = longer;
+            ListMediaTempFile(name);
+            return TRUE;
+        }
+    }
+    return FALSE;
 }
 
 void ListMediaTempFile(LPCTSTR lpszPath)
