@@ -13,6 +13,10 @@ public:
     CSoundDevices(const CSoundDevices&) = delete;
     CSoundDevices& operator=(const CSoundDevices&) = delete;
 
+    // Reads the speaker volume control's current values into m_pValues.
+    // MMSYSERR_NOERROR, or MMSYSERR_ERROR when no control was found.
+    MMRESULT ReadSpeakerVolume();
+
     MMRESULT m_LastResult;
     UINT m_WaveOutCount;
     UINT m_MidiOutCount;
@@ -23,8 +27,13 @@ public:
     DWORD m_SpeakerControlId;
     INT m_ChannelCount;
     DWORD* m_pValues;
+    MIXERCONTROLDETAILS m_ControlDetails;
     DWORD m_ControlMinimum;
     DWORD m_ControlMaximum;
+
+private:
+    // The speakers' volume control on mixer 0; FALSE when there is none.
+    BOOL FindSpeakerVolume();
 };
 
 extern CSoundDevices g_SoundDevices;

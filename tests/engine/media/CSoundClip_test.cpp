@@ -346,6 +346,17 @@ TEST(SoundDevices, CountsTheDevicesTheLayerReports)
         EXPECT_EQ(d.m_MixerId, 0u);
         EXPECT_STRNE(d.m_AuxCaps.szPname, "");
     }
+    MediaTestSetDeviceCounts(-1, -1, -1, -1);
+    if (mixerGetNumDevs() != 0) {
+        // The speakers' volume control of the output is found and read.
+        CSoundDevices d;
+        EXPECT_NE(d.m_SpeakerControlId, DWORD(-1));
+        EXPECT_EQ(d.m_ChannelCount, 2);
+        ASSERT_NE(d.m_pValues, nullptr);
+        EXPECT_LT(d.m_ControlMinimum, d.m_ControlMaximum);
+        EXPECT_EQ(d.ReadSpeakerVolume(), MMRESULT(MMSYSERR_NOERROR));
+        EXPECT_LE(d.m_pValues[0], d.m_ControlMaximum);
+    }
     MediaTestSetDeviceCounts(0, 1, 0, 0);
     {
         CSoundDevices d;
@@ -355,6 +366,7 @@ TEST(SoundDevices, CountsTheDevicesTheLayerReports)
         EXPECT_EQ(d.m_SpeakerControlId, DWORD(-1));
         EXPECT_EQ(d.m_ChannelCount, -1);
         EXPECT_EQ(d.m_pValues, nullptr);
+        EXPECT_EQ(d.ReadSpeakerVolume(), MMRESULT(MMSYSERR_ERROR));
     }
     MediaTestSetDeviceCounts(-1, -1, -1, -1);
 }
