@@ -253,8 +253,8 @@ TEST_F(SoundClipTest, LengthOfVeryShortSounds)
     EXPECT_EQ(tiny.m_Length, 1);
 
     CSoundClip none(WriteWav("none.wav", 0).c_str());
-    if (none.m_Status == 0)
-        EXPECT_EQ(none.m_Length, 1000);  // a stream that tells no length plays as a second
+    ASSERT_EQ(none.m_Status, 0);
+    EXPECT_EQ(none.m_Length, 1000);  // a stream that tells no length plays as a second
 }
 
 TEST_F(SoundClipTest, LoadsBytesWithTheNameTheirHeaderAsksFor)
