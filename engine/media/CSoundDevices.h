@@ -1,0 +1,39 @@
+// The machine's sound devices, counted once when the program starts. The
+// mixer count says whether sound is available at all; without a MIDI output
+// no MIDI sound is loaded.
+#pragma once
+
+#include "platform/media/MultimediaDevices.h"
+
+class CSoundDevices {
+public:
+    CSoundDevices();
+    virtual ~CSoundDevices();
+
+    CSoundDevices(const CSoundDevices&) = delete;
+    CSoundDevices& operator=(const CSoundDevices&) = delete;
+
+    // Reads the speaker volume control's current values into m_pValues.
+    // MMSYSERR_NOERROR, or MMSYSERR_ERROR when no control was found.
+    MMRESULT ReadSpeakerVolume();
+
+    MMRESULT m_LastResult;
+    UINT m_WaveOutCount;
+    UINT m_MidiOutCount;
+    AUXCAPS m_AuxCaps;
+    DWORD m_AuxVolume;
+    UINT m_MixerId;
+    UINT m_MixerCount;
+    DWORD m_SpeakerControlId;
+    INT m_ChannelCount;
+    DWORD* m_pValues;
+    MIXERCONTROLDETAILS m_ControlDetails;
+    DWORD m_ControlMinimum;
+    DWORD m_ControlMaximum;
+
+private:
+    // The speakers' volume control on mixer 0; FALSE when there is none.
+    BOOL FindSpeakerVolume();
+};
+
+extern CSoundDevices g_SoundDevices;

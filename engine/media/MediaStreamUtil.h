@@ -1,0 +1,19 @@
+// Helpers that the movie and sound clips share: extension tables, media
+// lengths and the wide form of a path for the streams.
+#pragma once
+
+#include "platform/core/Types.h"
+#include "platform/media/MediaTypes.h"
+
+#include <string>
+
+// 1-based index of the extension (with or without its dot, any case) in a
+// table of dotted lower-case extensions; 0 when absent, empty or 260 bytes
+// or longer.
+INT MatchMediaExtension(LPCTSTR lpszExtension, const char* const* table, INT count);
+
+// Milliseconds of a stop time in seconds, truncated, and never below 1.
+LONG MediaLengthFromStopTime(REFTIME stop);
+
+// UTF-16 form of a code-page-932 path; empty when it cannot be converted.
+std::u16string WidePath(LPCTSTR lpszPath);
