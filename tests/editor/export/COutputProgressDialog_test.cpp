@@ -4,7 +4,9 @@
 #include "support/ProgramResources.h"
 #include "support/WindowTest.h"
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -13,6 +15,13 @@ CString Text(HWND h)
     char buf[256] = {};
     ::GetWindowText(h, buf, sizeof buf);
     return CString(buf);
+}
+
+// A picture of the dialog for a person to look at, when one is asked for.
+void SaveScreenshot(HWND h, const char* name)
+{
+    if (const char* dir = std::getenv("VEL_SCREENSHOT_DIR"))
+        vel::SaveWindowImage(h, (std::string(dir) + "/" + name).c_str());
 }
 
 class ProgressDialog : public WindowTest {
@@ -80,6 +89,7 @@ TEST_F(ProgressDialog, ShowsPercentagesAndKeepsTheOwnerDisabledWhileUp)
     EXPECT_STREQ(Text(Percent(*d)), "35%");
     d->SetStatus("データ作成中");
     EXPECT_STREQ(Text(::GetDlgItem(d->m_hWnd, IDC_OUTPUT_STATUS)), "データ作成中");
+    SaveScreenshot(d->m_hWnd, "editor-progress.png");
 
     // A range wider than 16 bits reaches the bar whole.
     d->SetRange(0, 100000);
@@ -154,8 +164,7 @@ TEST_F(ProgressDialog, SaverBuildsItFromItsOwnResources)
     EXPECT_STREQ(Text(::GetDlgItem(d.m_hWnd, IDC_STARTUP_PERCENT)), "12%");
     EXPECT_STREQ(Text(::GetDlgItem(d.m_hWnd, IDC_STARTUP_STATUS)), "データ展開中");
     EXPECT_EQ(::SendDlgItemMessage(d.m_hWnd, IDC_STARTUP_BAR, PBM_GETPOS, 0, 0), 12);
-    if (const char* dir = std::getenv("VEL_SCREENSHOT_DIR"))
-        vel::SaveWindowImage(d.m_hWnd, (std::string(dir) + "/saver-progress.png").c_str());
+    SaveScreenshot(d.m_hWnd, "saver-progress.png");
 }
 
 } // namespace
