@@ -40,3 +40,15 @@ BOOL GetToolTipText(UINT, NMHDR* pNMHDR, LRESULT*)
     info->lpszText = const_cast<LPSTR>(static_cast<LPCTSTR>(g_ToolTipLines[0]));
     return TRUE;
 }
+
+int ToolTipTextFromControlId(UINT, TOOLTIPTEXT* pTTT)
+{
+    if (!pTTT || !(pTTT->uFlags & TTF_IDISHWND))
+        return 0;
+    int nID = ::GetDlgCtrlID(reinterpret_cast<HWND>(pTTT->hdr.idFrom)) & 0xFFFF;
+    if (nID == 0)
+        return 0;
+    pTTT->lpszText = MAKEINTRESOURCE(nID);
+    pTTT->hinst = GetProgramResourceModule();
+    return 1;
+}

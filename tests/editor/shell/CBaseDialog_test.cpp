@@ -6,6 +6,7 @@
 #include "support/WindowTest.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -66,6 +67,22 @@ TEST_F(BaseDialog, NoToolTipWithoutStringOrWindowId)
     EXPECT_FALSE(AskToolTip(reinterpret_cast<HWND>(static_cast<UINT_PTR>(IDC_SHELL_TWICE)), 0, info));
     // The dialog itself has no control id.
     EXPECT_FALSE(AskToolTip(m_dlg.m_hWnd, TTF_IDISHWND, info));
+}
+
+TEST_F(BaseDialog, ToolTipCanNameTheControlsStringForTheToolTipToLoad)
+{
+    TOOLTIPTEXT info = {};
+    info.hdr.idFrom = reinterpret_cast<UINT_PTR>(Item(IDC_SHELL_ONELINE));
+    EXPECT_EQ(ToolTipTextFromControlId(0, &info), 0);
+    info.uFlags = TTF_IDISHWND;
+    ASSERT_EQ(ToolTipTextFromControlId(0, &info), 1);
+    EXPECT_EQ(info.lpszText, MAKEINTRESOURCE(IDC_SHELL_ONELINE));
+    std::string text;
+    ASSERT_TRUE(LoadStringText(info.hinst, IDC_SHELL_ONELINE, text));
+    info.hdr.idFrom = reinterpret_cast<UINT_PTR>(m_dlg.m_hWnd);
+    info.lpszText = nullptr;
+    EXPECT_EQ(ToolTipTextFromControlId(0, &info), 0);
+    EXPECT_EQ(info.lpszText, nullptr);
 }
 
 TEST_F(BaseDialog, DisabledControlsGetTheGreyBackground)
