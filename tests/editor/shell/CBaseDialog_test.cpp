@@ -103,7 +103,7 @@ TEST_F(BaseDialog, DisabledControlsGetTheGreyBackground)
     EXPECT_EQ(dc.GetBkColor(), 0x00C0C0C0u);
     dc.SetBkColor(0x00FFFFFF);
     // Through the message map, as a control being painted asks.
-    LRESULT r = m_dlg.SendMessage(WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(&dc), reinterpret_cast<LPARAM>(button->m_hWnd));
+    LRESULT r = m_dlg.SendMessage(WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), reinterpret_cast<LPARAM>(button->m_hWnd));
     EXPECT_EQ(reinterpret_cast<HBRUSH>(r), grey);
     EXPECT_EQ(dc.GetBkColor(), 0x00C0C0C0u);
 }
