@@ -1,7 +1,9 @@
 #include "editor/export/COutputProgressDialog.h"
+#include "engine/database/PackFile.h"
 #include "resources/editor/resource.h"
 #include "resources/saver/resource.h"
 #include "support/ProgramResources.h"
+#include "support/TempFolder.h"
 #include "support/WindowTest.h"
 
 #include <cstdlib>
@@ -126,6 +128,20 @@ TEST_F(ProgressDialog, CancelIsLatchedAndReportedOnce)
 
     d.DestroyWindow();
     EXPECT_TRUE(m_owner.IsWindowEnabled());
+}
+
+TEST_F(ProgressDialog, PackerReportsToItAndStopsOnCancel)
+{
+    TempFolder folder;
+    std::string source = folder.Write("data.bin", std::string(64 * 1024, 'v'));
+    COutputProgressDialog d;
+    ASSERT_TRUE(d.Create(&m_owner));
+    EXPECT_EQ(PackFile(source.c_str(), (folder / "all.pck").c_str(), 4096, &d, 10, 80), PACK_OK);
+    EXPECT_EQ(d.m_Progress.SendMessage(PBM_GETPOS), 90);
+    EXPECT_STREQ(Text(Percent(d)), "90%");
+
+    vel::ClickControl(::GetDlgItem(d.m_hWnd, IDCANCEL));
+    EXPECT_EQ(PackFile(source.c_str(), (folder / "cut.pck").c_str(), 4096, &d, 10, 80), PACK_CANCELLED);
 }
 
 TEST_F(ProgressDialog, OwnerDisabledBeforeStaysDisabled)
