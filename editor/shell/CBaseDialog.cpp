@@ -47,11 +47,12 @@ HBRUSH CBaseDialog::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
     return CtlColorDisabled(pDC, pWnd, nCtlColor, hbr);
 }
 
-HBRUSH CtlColorDisabled(CDC* pDC, CWnd* pWnd, UINT, HBRUSH hbr)
+HBRUSH CtlColorDisabled(CDC* pDC, CWnd* pWnd, UINT, HBRUSH& hbr)
 {
     if (!IsDisabledControl(pWnd))
         return hbr;
     if (pDC)
         pDC->SetBkColor(kDisabledBackground);
-    return static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+    hbr = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+    return hbr;
 }

@@ -28,5 +28,5 @@ protected:
 
 // The colour rule for dialogs that handle WM_CTLCOLOR themselves: a disabled
 // control gets the light-grey stock brush on a 0xC0C0C0 background; any
-// other control keeps hbr.
-HBRUSH CtlColorDisabled(CDC* pDC, CWnd* pWnd, UINT nCtlColor, HBRUSH hbr);
+// other control keeps hbr. Returns hbr.
+HBRUSH CtlColorDisabled(CDC* pDC, CWnd* pWnd, UINT nCtlColor, HBRUSH& hbr);

@@ -100,6 +100,7 @@ TEST_F(BaseDialog, DisabledControlsGetTheGreyBackground)
 
     button->EnableWindow(FALSE);
     EXPECT_EQ(CtlColorDisabled(&dc, button, CTLCOLOR_BTN, own), grey);
+    EXPECT_EQ(own, grey);
     EXPECT_EQ(dc.GetBkColor(), 0x00C0C0C0u);
     dc.SetBkColor(0x00FFFFFF);
     // Through the message map, as a control being painted asks.
