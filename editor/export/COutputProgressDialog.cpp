@@ -69,9 +69,9 @@ void COutputProgressDialog::DoDataExchange(CDataExchange* pDX)
 BOOL COutputProgressDialog::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    m_Progress.SendMessage(PBM_SETRANGE32, static_cast<WPARAM>(m_nLower), m_nUpper);
-    m_Progress.SendMessage(PBM_SETSTEP, static_cast<WPARAM>(m_nStep));
-    m_Progress.SendMessage(PBM_SETPOS, static_cast<WPARAM>(m_nLower));
+    m_Progress.SetRange32(m_nLower, m_nUpper);
+    m_Progress.SetStep(m_nStep);
+    m_Progress.SetPos(m_nLower);
     std::string caption;
     if (m_nCaptionID > 0 && LoadStringText(GetProgramResourceModule(), static_cast<UINT>(m_nCaptionID), caption) &&
         !caption.empty())
@@ -136,14 +136,14 @@ void COutputProgressDialog::SetRange(int nLower, int nUpper)
     m_nLower = nLower;
     m_nUpper = nUpper;
     if (m_Progress.GetSafeHwnd())
-        m_Progress.SendMessage(PBM_SETRANGE32, static_cast<WPARAM>(nLower), nUpper);
+        m_Progress.SetRange32(nLower, nUpper);
 }
 
 void COutputProgressDialog::SetStep(int nStep)
 {
     m_nStep = nStep;
     if (m_Progress.GetSafeHwnd())
-        m_Progress.SendMessage(PBM_SETSTEP, static_cast<WPARAM>(nStep));
+        m_Progress.SetStep(nStep);
 }
 
 int COutputProgressDialog::SetPos(int nPos)
@@ -153,7 +153,7 @@ int COutputProgressDialog::SetPos(int nPos)
     Pump();
     if (!m_Progress.GetSafeHwnd())
         return 0;
-    int previous = static_cast<int>(m_Progress.SendMessage(PBM_SETPOS, static_cast<WPARAM>(nPos)));
+    int previous = m_Progress.SetPos(nPos);
     ShowPercent(nPos);
     return previous;
 }
@@ -165,7 +165,7 @@ int COutputProgressDialog::OffsetPos(int nDelta)
     Pump();
     if (!m_Progress.GetSafeHwnd())
         return 0;
-    int previous = static_cast<int>(m_Progress.SendMessage(PBM_DELTAPOS, static_cast<WPARAM>(nDelta)));
+    int previous = m_Progress.OffsetPos(nDelta);
     ShowPercent(previous + nDelta);
     return previous;
 }
@@ -177,7 +177,7 @@ int COutputProgressDialog::StepIt()
     Pump();
     if (!m_Progress.GetSafeHwnd())
         return 0;
-    int previous = static_cast<int>(m_Progress.SendMessage(PBM_STEPIT));
+    int previous = m_Progress.StepIt();
     ShowPercent(previous + m_nStep);
     return previous;
 }

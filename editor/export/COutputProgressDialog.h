@@ -7,6 +7,7 @@
 
 #include "engine/database/CProgressSink.h"
 #include "platform/framework/CDialog.h"
+#include "platform/framework/CSliderCtrl.h"
 
 class COutputProgressDialog : public CDialog, public CProgressSink {
 public:
@@ -48,7 +49,7 @@ public:
     // The percentage text for a position in the current range ("42%").
     CString PercentText(int nPos) const;
 
-    CWnd m_Progress;
+    CProgressCtrl m_Progress;
     int m_nCaptionID;
     int m_nLower = 0;
     int m_nUpper = 100;
