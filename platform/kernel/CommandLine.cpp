@@ -13,9 +13,13 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t';
 }
 
+// A first byte of a double-byte character that has its second byte. A
+// first byte before anything else (a blank, a quote, the end) stands alone,
+// so broken text never swallows the quote or blank after it.
 bool IsLead(const char* p)
 {
-    return IsDBCSLeadByte(static_cast<BYTE>(p[0])) && p[1] != '\0';
+    BYTE second = static_cast<BYTE>(p[1]);
+    return IsDBCSLeadByte(static_cast<BYTE>(p[0])) && second >= 0x40 && second != 0x7F && second <= 0xFC;
 }
 
 // One UTF-8 argument of the host in code page 932; characters it cannot
@@ -163,6 +167,7 @@ std::string JoinCommandLine(const std::vector<std::string>& args)
             line += a;
         } else {
             const char* p = a.c_str();
+            bool loneFirstByte = false;   // the last byte written would take a backslash as its second
             while (*p != '\0') {
                 size_t slashes = 0;
                 while (*p == '\\') {
@@ -171,15 +176,22 @@ std::string JoinCommandLine(const std::vector<std::string>& args)
                 }
                 if (*p == '\0') {
                     line.append(slashes * 2, '\\');   // before the closing quote
+                } else if (*p == '"' && loneFirstByte) {
+                    line += "\"\"\"";   // "" gives the quote and ends the quotes; the third opens them again
+                    ++p;
                 } else if (*p == '"') {
                     line.append(slashes * 2 + 1, '\\');
                     line += *p++;
                 } else {
                     line.append(slashes, '\\');
-                    if (IsLead(p))
+                    bool pair = IsLead(p);
+                    loneFirstByte = !pair && IsDBCSLeadByte(static_cast<BYTE>(*p));
+                    if (pair)
                         line += *p++;
                     line += *p++;
+                    continue;
                 }
+                loneFirstByte = false;
             }
         }
         line += '"';

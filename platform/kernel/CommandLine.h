@@ -9,7 +9,8 @@
 //   2n+1 give n backslashes and a literal quote; other backslashes are
 //   literal; "" inside quotes gives a literal quote and ends the quotes;
 // - a double-byte character of code page 932 is never taken apart, so its
-//   second byte is never a backslash.
+//   second byte is never a backslash (a first byte without a valid second
+//   byte is a character of its own).
 #pragma once
 
 #include "platform/core/Types.h"

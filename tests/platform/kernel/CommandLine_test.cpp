@@ -37,8 +37,8 @@ TEST(CommandLine, SplitsByTheRunTimeLibrarysRules)
         {"", {""}},
         // The second byte of 表 is 0x5C, which is not a backslash.
         {"p 表\"a b\" \"表\"", {"p", "表a b", "表"}},
-        {"p a\x81", {"p", "a\x81"}},                        // a lone first byte at the end
-        {"\"p\x81\"", {"p\x81\""}},
+        {"p a\x81", {"p", "a\x81"}},                        // a first byte without its second
+        {"\"p\x81\" \"a\x81\" b\x81 c", {"p\x81", "a\x81", "b\x81", "c"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(vel::SplitCommandLine(c.line), c.args) << c.line;
@@ -52,6 +52,7 @@ TEST(CommandLine, JoinedArgumentsSplitBackUnchanged)
         {"p", "a\\", "a\\\\\"", "\"", "x y\\", "\\\\server\\share", "tab\there"},
         {"表示", "表", "a 表", "表\""},
         {"", "x"},
+        {"p", "\x81\"a", "b\x81"},   // first bytes without their second, before a quote and at the end
     };
     for (const Args& args : cases) {
         std::string line = vel::JoinCommandLine(args);
