@@ -118,7 +118,7 @@ LPVOID MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD dwF
         return nullptr;
     }
     int prot = write || copy ? PROT_READ | PROT_WRITE : PROT_READ;
-    void* p = ::mmap(nullptr, static_cast<size_t>(length), prot, copy ? MAP_PRIVATE : MAP_SHARED, seg->Fd(),
+    void* p = ::mmap(nullptr, static_cast<size_t>(length), prot, (copy ? MAP_PRIVATE : MAP_SHARED) | MAP_POPULATE, seg->Fd(),
                      static_cast<off_t>(vel::SharedSegment::HeaderBytes() + offset));
     if (p == MAP_FAILED) {
         SetLastError(vel::ErrorFromErrno(errno));
