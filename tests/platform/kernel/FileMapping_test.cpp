@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/statvfs.h>
 #include <string>
 
 namespace {
@@ -82,6 +83,20 @@ TEST_F(FileMappingTest, RefusesWhatItCannotGive)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     for (HANDLE h : {m, again, reader})
         EXPECT_TRUE(CloseHandle(h));
+}
+
+TEST_F(FileMappingTest, SizeBeyondTheMemoryIsRefusedAtCreation)
+{
+    // The whole size is reserved at once, so a writer can never meet a page
+    // that is not there.
+    const uint64_t request = 1ull << 40;
+    struct statvfs fs;
+    if (::statvfs("/dev/shm", &fs) != 0 || fs.f_blocks == 0 || fs.f_blocks * fs.f_frsize >= request)
+        GTEST_SKIP() << "shared memory without a limit below 1 TiB";
+    EXPECT_EQ(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, static_cast<DWORD>(request >> 32), 0,
+                                 "Huge"),
+              nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
 }
 
 } // namespace

@@ -141,6 +141,36 @@ TEST_F(ProcessTest, TerminateEndsARunningProcess)
     EXPECT_FALSE(GetExitCodeProcess(pi.hProcess, &code));
 }
 
+// Children of this process that have ended and were never reaped.
+int Zombies()
+{
+    int n = 0;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        std::ifstream in(e.path() / "stat");
+        std::string line;
+        if (!std::getline(in, line) || line.rfind(')') == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(line.rfind(')') + 1));
+        std::string state;
+        long parent = 0;
+        rest >> state >> parent;
+        n += state == "Z" && parent == ::getpid();
+    }
+    return n;
+}
+
+TEST_F(ProcessTest, ChildWhoseHandlesWereClosedIsNotLeftAZombie)
+{
+    std::string line = "sh -c \"exit 0\"";
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
+    EXPECT_TRUE(CloseHandle(pi.hThread));
+    EXPECT_TRUE(CloseHandle(pi.hProcess));
+    Sleep(300);
+    EXPECT_EQ(RunToEnd("sh -c \"exit 0\""), 0u);   // a later start reaps the first
+    EXPECT_EQ(Zombies(), 0);
+}
+
 TEST_F(ProcessTest, ChildSeesTheArgumentsItWasGiven)
 {
     TempFolder tmp;
