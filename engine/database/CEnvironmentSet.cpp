@@ -4,11 +4,10 @@
 #include "engine/media/CDisplayDevice.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/MessageBox.h"
-#include "platform/kernel/Kernel.h"
+#include "platform/kernel/Process.h"
 #include "platform/window/WinUser.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -63,12 +62,6 @@ int BitsRank(int bits)
     }
 }
 
-[[noreturn]] void EndProcessNow(int code)
-{
-    std::fflush(nullptr);
-    std::_Exit(vel::HostExitCode(code));
-}
-
 // Restores the guard of ParseScreenMode also when a write throws.
 class ParseGuard {
 public:
@@ -117,7 +110,7 @@ BOOL CEnvironmentSet::Open(UINT, LPCTSTR, DWORD)
         // Nothing can be shown on this machine: the start fails.
         MessageBox(nullptr, "このパソコンでは動作することが出来ません", vel::GetMessageBoxCaption(), MB_OK);
         PostQuitMessage(1);
-        EndProcessNow(1);
+        ExitProcess(1);
     }
 
     static const UINT types[] = {fieldLong, fieldLong, fieldText, fieldText, fieldLong, fieldText, fieldText, fieldText};

@@ -1,6 +1,12 @@
 #include "engine/database/CObjectTableSet.h"
 
+#include "engine/database/PathUtil.h"
 #include "engine/database/TableIDs.h"
+#include "engine/media/CMovieClip.h"
+#include "engine/media/CSoundClip.h"
+#include "engine/media/PictureFiles.h"
+
+#include <cstring>
 
 const char* const CObjectTableSet::kTableName = "[オブジェクト　テーブル]";
 
@@ -39,4 +45,18 @@ LONG CObjectTableSet::GetLastID()
     for (MoveFirst(); !IsEOF(); MoveNext())
         last = m_lID;
     return last;
+}
+
+BOOL IsMaterialFile(LPCTSTR lpszPath)
+{
+    if (!lpszPath)
+        return FALSE;
+    char ext[260];
+    LPCTSTR name = GetPathExtension(ext, sizeof(ext), lpszPath);
+    if (!name) {
+        if (std::strlen(lpszPath) >= 260)
+            return FALSE;
+        name = lpszPath;
+    }
+    return IsPictureFile(name) || IsSoundFile(name) || IsMovieFile(name);
 }

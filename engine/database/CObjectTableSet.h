@@ -33,3 +33,8 @@ public:
     CString m_strKind;
     CString m_strOtherData;
 };
+
+// TRUE when the path's extension (or, without one that can be taken, the
+// whole path of fewer than 260 characters) names a picture, a sound or a
+// movie.
+BOOL IsMaterialFile(LPCTSTR lpszPath);

@@ -190,6 +190,8 @@ TEST_F(CEnvironmentSetTest, ParseScreenModeChoosesTheNearestOfferedMode)
         {{800, 600, 16, 1024, 768, 16}, Mode(1024, 768, 16) + ", OScreenMode" + Mode(800, 600, 16), TRUE, 800, 600, 16,
          Mode(800, 600, 16)},
         {around, Mode(640, 480, 24), TRUE, 640, 480, 16, Mode(640, 480, 16)},
+        // A text without numbers asks for no mode worth keeping.
+        {around, "?", TRUE, 640, 480, 16, Mode(640, 480, 16)},
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.text + (c.keep ? " kept" : ""));

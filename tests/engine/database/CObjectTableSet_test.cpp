@@ -108,3 +108,17 @@ TEST_F(CObjectTableSetTest, UnreachableRowsEndTheRenumbering)
 }
 
 } // namespace
+
+TEST(IsMaterialFileTest, DecidesByTheExtension)
+{
+    struct Case {
+        const char* path;
+        BOOL expected;
+    } cases[] = {
+        {"/m/a.PNG", TRUE}, {"/m/a.jpg", TRUE},  {"/m/a.mid", TRUE},      {"/m/a.Wav", TRUE}, {"/m/a.mov", TRUE},
+        {"/m/a.mpg", TRUE}, {"/m/a.txt", FALSE}, {"/m/bmp", FALSE},       {"", FALSE},        {"/m.bmp/x", FALSE},
+        {"/m/動画.avi", TRUE},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsMaterialFile(c.path), c.expected) << c.path;
+}
