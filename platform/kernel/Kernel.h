@@ -194,6 +194,12 @@ void ClearTickCountOverride();
 // The system error number for a C library errno value.
 DWORD ErrorFromErrno(int err);
 
+// The identity of an existing file or folder, links followed: two paths name
+// the same object exactly when both values agree (a folder scan uses it to
+// notice a folder that contains itself). FALSE, with the last error set,
+// when the path names nothing.
+BOOL GetFileIdentity(LPCSTR lpFileName, ULONGLONG* pVolume, ULONGLONG* pIndex);
+
 // The status for exit(): a code that the host would read as 0 (a non-zero
 // multiple of 256) becomes 1; others keep their low 8 bits (-7 gives 249).
 int HostExitCode(int code);

@@ -1,0 +1,33 @@
+#include "platform/kernel/FileHost.h"
+#include "platform/kernel/Kernel.h"
+
+#include "platform/core/Cp932.h"
+
+#include <cerrno>
+#include <string>
+#include <sys/stat.h>
+
+namespace vel {
+
+BOOL GetFileIdentity(LPCSTR lpFileName, ULONGLONG* pVolume, ULONGLONG* pIndex)
+{
+    std::string host;
+    if (lpFileName == nullptr || *lpFileName == '\0') {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    if (!HostPathFromCp932(lpFileName, host))
+        return FALSE;
+    struct stat st;
+    if (::stat(host.c_str(), &st) != 0) {
+        SetLastError(HostOpenError(errno, host));
+        return FALSE;
+    }
+    if (pVolume)
+        *pVolume = static_cast<ULONGLONG>(st.st_dev);
+    if (pIndex)
+        *pIndex = static_cast<ULONGLONG>(st.st_ino);
+    return TRUE;
+}
+
+} // namespace vel
