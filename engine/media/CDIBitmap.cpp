@@ -1,6 +1,8 @@
 // DIB bitmaps: reading, masks, palettes and drawing.
 #include "engine/media/CDIBitmap.h"
+#include "engine/database/CMemBlock.h"
 #include "engine/media/CDisplayDevice.h"
+#include "engine/media/CDrawSurface.h"
 #include "engine/media/GifCodec.h"
 
 #include "platform/core/CFile.h"
@@ -256,9 +258,17 @@ LONG CDIBitmap::Parse(CDC* pDC, const BYTE* pBytes, DWORD nSize, BOOL bTranspare
     if (!pBytes || nSize < 2)
         return DIB_NO_MEMORY;
     if (nSize >= 10 && std::memcmp(pBytes + 6, "JFIF", 4) == 0) {
-        // A JPEG goes through a drawable surface (loaded from memory and
-        // turned into a packed DIB), which this build does not have yet.
-        return DIB_CANNOT_OPEN;
+        // A JPEG goes through a drawable surface: decoded by the surface
+        // loader, copied out as a packed DIB, and that is parsed.
+        CMemBlock block;
+        {
+            CDrawSurface surface;
+            if (surface.LoadMemory(pBytes, nSize, 0) != 0)
+                return surface.m_Status;
+            if (surface.ToPackedDIB(&block) != 0)
+                return DIB_CANNOT_OPEN;
+        }
+        return Parse(pDC, block.GetData(), block.GetSize(), bTransparent);
     }
     bool gif = nSize >= 3 && std::memcmp(pBytes, "GIF", 3) == 0;
     if (!gif && m_pImagesBase) {

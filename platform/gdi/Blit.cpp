@@ -417,10 +417,14 @@ struct Span {
     bool negative;
 };
 
-Span MakeSpan(LONG origin, LONG extent)
+// A stretch mirrors about the pixel at the origin: a negative extent -n
+// covers origin - n + 1 .. origin, so that a picture n wide is mirrored in
+// place from origin n - 1. A plain rectangle (a pattern fill) with a
+// negative extent covers origin - n .. origin - 1 instead.
+Span MakeSpan(LONG origin, LONG extent, bool stretch)
 {
     if (extent < 0)
-        return {static_cast<LONGLONG>(origin) + extent, -static_cast<LONGLONG>(extent), true};
+        return {static_cast<LONGLONG>(origin) + extent + (stretch ? 1 : 0), -static_cast<LONGLONG>(extent), true};
     return {origin, extent, false};
 }
 
@@ -445,9 +449,10 @@ bool PatternValue(DC* dc, const PixelView& dst, HBRUSH brush, DWORD& out)
 
 // The core of every blit: destination {x, y, cx, cy} from source
 // {x1, y1, cx1, cy1} (already the same as the destination's size for
-// BitBlt). Opposite signs of the extents mirror along that axis.
+// BitBlt). Opposite signs of the extents mirror along that axis; stretch
+// picks the stretch's rule for negative extents (see MakeSpan).
 BOOL Blit(HDC hdcDst, LONG x, LONG y, LONG cx, LONG cy, HDC hdcSrc, LONG x1, LONG y1, LONG cx1, LONG cy1,
-          DWORD rop, HBRUSH brush)
+          DWORD rop, HBRUSH brush, bool stretch)
 {
     DC* dst = ToDC(hdcDst);
     if (!dst)
@@ -470,9 +475,9 @@ BOOL Blit(HDC hdcDst, LONG x, LONG y, LONG cx, LONG cy, HDC hdcSrc, LONG x1, LON
     if (cx == 0 || cy == 0 || (useSrc && (cx1 == 0 || cy1 == 0)))
         return TRUE;
 
-    Span dxs = MakeSpan(x, cx), dys = MakeSpan(y, cy);
-    Span sxs = useSrc ? MakeSpan(x1, cx1) : Span{0, 1, false};
-    Span sys = useSrc ? MakeSpan(y1, cy1) : Span{0, 1, false};
+    Span dxs = MakeSpan(x, cx, stretch), dys = MakeSpan(y, cy, stretch);
+    Span sxs = useSrc ? MakeSpan(x1, cx1, stretch) : Span{0, 1, false};
+    Span sys = useSrc ? MakeSpan(y1, cy1, stretch) : Span{0, 1, false};
     bool mirrorX = useSrc && (dxs.negative != sxs.negative);
     bool mirrorY = useSrc && (dys.negative != sys.negative);
 
@@ -616,19 +621,19 @@ BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int x1, int y1, DWOR
         // BitBlt takes no mirrored extents: a negative size paints nothing.
         return ToDC(dst) ? TRUE : FALSE;
     }
-    return Blit(dst, x, y, cx, cy, src, x1, y1, cx, cy, rop, nullptr);
+    return Blit(dst, x, y, cx, cy, src, x1, y1, cx, cy, rop, nullptr, false);
 }
 
 BOOL StretchBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int x1, int y1, int cx1, int cy1, DWORD rop)
 {
-    return Blit(dst, x, y, cx, cy, src, x1, y1, cx1, cy1, rop, nullptr);
+    return Blit(dst, x, y, cx, cy, src, x1, y1, cx1, cy1, rop, nullptr, true);
 }
 
 BOOL PatBlt(HDC hdc, int x, int y, int cx, int cy, DWORD rop)
 {
     if (NeedsSource(Rop3(rop)))
         return FALSE;
-    return Blit(hdc, x, y, cx, cy, nullptr, 0, 0, 0, 0, rop, nullptr);
+    return Blit(hdc, x, y, cx, cy, nullptr, 0, 0, 0, 0, rop, nullptr, false);
 }
 
 int FillRect(HDC hdc, const RECT* rc, HBRUSH brush)
@@ -642,7 +647,7 @@ int FillRect(HDC hdc, const RECT* rc, HBRUSH brush)
     LONG left = std::max<LONG>(rc->left, 0), top = std::max<LONG>(rc->top, 0);
     if (rc->right <= left || rc->bottom <= top)
         return ToDC(hdc) ? 1 : 0;
-    return Blit(hdc, left, top, rc->right - left, rc->bottom - top, nullptr, 0, 0, 0, 0, PATCOPY, brush)
+    return Blit(hdc, left, top, rc->right - left, rc->bottom - top, nullptr, 0, 0, 0, 0, PATCOPY, brush, false)
                ? 1
                : 0;
 }

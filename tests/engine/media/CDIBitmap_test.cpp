@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 using picture::BmpSpec;
 using picture::Bytes;
@@ -326,6 +327,39 @@ TEST_F(DIBitmapGifDisplay, BlackIsTransparentThroughWorkSurfaces)
     bm.DrawRect(&u.dc, POINT{0, 0}, &src, TRUE, 0, 0);
     g_pDisplayDevice = device;
     EXPECT_EQ(u.row(0), (std::vector<DWORD>{0, 0xFF0000, 0}));
+}
+
+class DIBitmapJpegDisplay : public DisplayFixture {};
+
+TEST_F(DIBitmapJpegDisplay, JpegGoesThroughTheSurfaceLoader)
+{
+    std::ifstream in(VEL_TEST_DATA_DIR "/display/blue8x8.jpg", std::ios::binary);
+    const Bytes jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(jpeg.size(), 10u);
+
+    CDIBitmap bm;
+    ASSERT_EQ(Load(bm, jpeg), DIB_OK);
+    EXPECT_EQ(bm.GetWidth(), 8);
+    EXPECT_EQ(bm.GetHeight(), 8);
+    Target t(8, 8);
+    RECT all = {0, 0, 8, 8};
+    bm.DrawRect(&t.dc, POINT{0, 0}, &all, FALSE, 0, 0);
+    const DWORD v = t.at(4, 4);
+    EXPECT_NEAR(int((v >> 16) & 0xFF), 0x30, 6);
+    EXPECT_NEAR(int((v >> 8) & 0xFF), 0x60, 6);
+    EXPECT_NEAR(int(v & 0xFF), 0xC0, 6);
+
+    // A damaged JPEG gives the surface loader's status, and nothing is kept.
+    const Bytes damaged(jpeg.begin(), jpeg.begin() + 40);
+    CDrawSurface probe;
+    const INT surfaceStatus = probe.LoadMemory(damaged.data(), DWORD(damaged.size()), 0);
+    ASSERT_NE(surfaceStatus, 0);
+    EXPECT_EQ(Load(bm, damaged), surfaceStatus);
+    EXPECT_EQ(bm.GetBits(), nullptr);
+
+    // A JPEG that decodes but cannot be copied out as a DIB.
+    DDTestFail(DDTEST_GETDC, DDERR_CANTCREATEDC);
+    EXPECT_EQ(Load(bm, jpeg), DIB_CANNOT_OPEN);
 }
 
 TEST(PictureFiles, Extensions)

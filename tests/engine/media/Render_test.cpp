@@ -341,6 +341,18 @@ TEST_F(RenderTest, FailedBlitFallsBackToDeviceContextsWithoutKey)
         EXPECT_EQ(ClipBlt(target.m_pDDSurface, none, &d, src.m_pDDSurface, none, &s, TRUE, 'b'), 0);
         EXPECT_EQ(Read(target), c.expected);
     }
+    // Mirrored, the stretch covers the very pixels the blit would, also
+    // where the picture reaches outside the target or the source.
+    for (const ClipCase& c : kClipCases) {
+        if (std::string(c.name).find("mirrored") == std::string::npos)
+            continue;
+        SCOPED_TRACE(c.name);
+        Paint(target, Blank(6, 3));
+        DDTestFail(DDTEST_BLT, DDERR_SURFACELOST);
+        DRAWRECT d = c.dest, s = c.src;
+        EXPECT_EQ(ClipBlt(target.m_pDDSurface, &target.m_Desc, &d, src.m_pDDSurface, &src.m_Desc, &s, FALSE, 0), 0);
+        EXPECT_EQ(Read(target), c.expected);
+    }
     // Without device contexts the fallback reports which one is missing.
     DDTestFail(DDTEST_BLT, DDERR_SURFACELOST);
     DDTestFail(DDTEST_GETDC, DDERR_CANTCREATEDC);

@@ -152,10 +152,27 @@ TEST(GdiBlit, StretchWithColorOnColorDeletesAndRepeats)
     ASSERT_TRUE(StretchBlt(twice.dc, 0, 0, 4, 2, src.dc, 1, 0, 2, 1, SRCCOPY));
     EXPECT_EQ(twice.px, (std::vector<DWORD>{0x11, 0x11, 0x12, 0x12, 0x11, 0x11, 0x12, 0x12}));
 
-    // A negative destination width mirrors the row.
-    Surface32 mirror(4, 1);
-    ASSERT_TRUE(StretchBlt(mirror.dc, 4, 0, -4, 1, src.dc, 0, 0, 4, 1, SRCCOPY));
-    EXPECT_EQ(mirror.px, (std::vector<DWORD>{0x13, 0x12, 0x11, 0x10}));
+    // A negative extent mirrors about the pixel at the origin: -4 from x 3
+    // covers 0..3, from x 4 it covers 1..4 and leaves pixel 0 alone. The
+    // same holds for heights and for the source's extents.
+    struct {
+        const char* name;
+        int x, y, cx, cy, x1, y1, cx1, cy1;
+        std::vector<DWORD> expected; // 4 x 2, 0 untouched
+    } mirrors[] = {
+        {"in place", 3, 0, -4, 1, 0, 0, 4, 1, {0x13, 0x12, 0x11, 0x10, 0, 0, 0, 0}},
+        {"one right", 4, 0, -4, 1, 0, 0, 4, 1, {0, 0x13, 0x12, 0x11, 0, 0, 0, 0}},
+        {"upside down", 0, 1, 4, -2, 0, 0, 4, 2, {0x20, 0x21, 0x22, 0x23, 0x10, 0x11, 0x12, 0x13}},
+        {"source reversed", 0, 0, 4, 1, 3, 0, -4, 1, {0x13, 0x12, 0x11, 0x10, 0, 0, 0, 0}},
+        {"both reversed", 3, 0, -4, 1, 3, 0, -4, 1, {0x10, 0x11, 0x12, 0x13, 0, 0, 0, 0}},
+        {"scaled", 3, 0, -4, 1, 0, 0, 2, 1, {0x11, 0x11, 0x10, 0x10, 0, 0, 0, 0}},
+    };
+    for (const auto& m : mirrors) {
+        SCOPED_TRACE(m.name);
+        Surface32 mirror(4, 2);
+        ASSERT_TRUE(StretchBlt(mirror.dc, m.x, m.y, m.cx, m.cy, src.dc, m.x1, m.y1, m.cx1, m.cy1, SRCCOPY));
+        EXPECT_EQ(mirror.px, m.expected);
+    }
 
     // Stretch with a raster operation other than a copy.
     Surface32 anded(2, 1, 0x0F);
@@ -207,6 +224,9 @@ TEST(GdiBlit, PatBltFillRectAndPixels)
     HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
     HGDIOBJ old = SelectObject(s.dc, red);
     ASSERT_TRUE(PatBlt(s.dc, 1, 0, 2, 1, PATCOPY));
+    EXPECT_EQ(s.px, (std::vector<DWORD>{0, 0xFF0000, 0xFF0000, 0, 0, 0, 0, 0}));
+    // A negative width is a plain rectangle left of x, not a stretch's mirror.
+    ASSERT_TRUE(PatBlt(s.dc, 3, 0, -2, 1, PATCOPY));
     EXPECT_EQ(s.px, (std::vector<DWORD>{0, 0xFF0000, 0xFF0000, 0, 0, 0, 0, 0}));
     ASSERT_TRUE(PatBlt(s.dc, 0, 0, 4, 2, DSTINVERT));
     EXPECT_EQ(s.at(1, 0), 0x00FFFFu);
