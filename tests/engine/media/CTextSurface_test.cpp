@@ -136,6 +136,28 @@ TEST_F(TextSurfaceTest, AutoKeyChoosesWhiteOnlyForNearBlackText)
     EXPECT_EQ(text.m_KeyColour, 0xFFFFFFu);
 }
 
+// Drawn with its key, a text leaves only its glyphs on the target, at every
+// display depth: the background is exactly the key.
+TEST_F(TextSurfaceTest, KeyedTextLeavesOnlyGlyphs)
+{
+    for (DWORD depth : {32u, 24u, 16u}) {
+        DDTestSetDesktopDepth(depth);
+        RecreateDevice();
+        const LOGFONT lf = Font(-20);
+        for (COLORREF ink : {RGB(0, 0, 0), RGB(255, 255, 255)}) {
+            CTextSurface text;
+            ASSERT_EQ(text.SetText("Key 鍵", &lf, ink, 0x123456, 1), 0);
+            ASSERT_EQ(text.GetBitCount(), depth);
+            CDrawSurface target(text.GetWidth(), text.GetHeight(), depth);
+            ASSERT_EQ(target.Fill(depth == 16 ? 0x001F : 0x0000FF), 0); // blue
+            DRAWRECT r{0, 0, LONG(text.GetWidth()), LONG(text.GetHeight())};
+            ASSERT_EQ(text.Render(&target, &r, &r, TRUE, text.m_KeyColour, 0, 1.0f, 0, 0), 0);
+            const DWORD glyph = ink == 0 ? 0x000000 : 0xFFFFFF;
+            EXPECT_EQ(Colours(target), (std::set<DWORD>{0x0000FF, glyph})) << depth << " bits, ink " << ink;
+        }
+    }
+}
+
 TEST_F(TextSurfaceTest, TextBlobRoundTrips)
 {
     CTextSurface text;
