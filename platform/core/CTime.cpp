@@ -51,7 +51,23 @@ CTime::CTime(const SYSTEMTIME& st, int nDST)
 {
 }
 
-CTime CTime::GetCurrentTime() { return CTime(static_cast<int64_t>(std::time(nullptr))); }
+namespace {
+bool g_FixedTimeSet = false;
+int64_t g_FixedTime = 0;
+} // namespace
+
+void vel::SetFixedCurrentTime(const CTime* time)
+{
+    g_FixedTimeSet = time != nullptr;
+    g_FixedTime = time ? time->GetTime() : 0;
+}
+
+CTime CTime::GetCurrentTime()
+{
+    if (g_FixedTimeSet)
+        return CTime(g_FixedTime);
+    return CTime(static_cast<int64_t>(std::time(nullptr)));
+}
 
 int CTime::GetYear() const { std::tm tm{}; return Local(m_time, tm) ? tm.tm_year + 1900 : 0; }
 int CTime::GetMonth() const { std::tm tm{}; return Local(m_time, tm) ? tm.tm_mon + 1 : 0; }

@@ -76,3 +76,9 @@ public:
 private:
     int64_t m_time = 0;
 };
+
+namespace vel {
+// Tests: CTime::GetCurrentTime answers this time from now on; null returns
+// to the clock.
+void SetFixedCurrentTime(const CTime* time);
+} // namespace vel

@@ -6,6 +6,10 @@
 #include "platform/core/CObject.h"
 #include "platform/gdi/CGdiObject.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiText.h"
+
+class CFont;
+class CString;
 
 class CDC : public CObject {
 public:
@@ -29,6 +33,7 @@ public:
     CBrush* SelectObject(CBrush* pBrush);
     CBitmap* SelectObject(CBitmap* pBitmap);
     CGdiObject* SelectObject(CGdiObject* pObject);
+    CFont* SelectObject(CFont* pFont);
     CPalette* SelectPalette(CPalette* pPalette, BOOL forceBackground);
     UINT RealizePalette();
 
@@ -51,4 +56,11 @@ public:
     COLORREF SetPixel(POINT pt, COLORREF color) { return SetPixel(pt.x, pt.y, color); }
     COLORREF GetPixel(int x, int y) const;
     COLORREF GetPixel(POINT pt) const { return GetPixel(pt.x, pt.y); }
+
+    // Text (CDCText.cpp).
+    BOOL TextOut(int x, int y, LPCTSTR text, int length);
+    BOOL TextOut(int x, int y, const CString& text);
+    SIZE GetTextExtent(LPCTSTR text, int length) const;
+    SIZE GetTextExtent(const CString& text) const;
+    BOOL GetTextMetrics(LPTEXTMETRIC tm) const;
 };

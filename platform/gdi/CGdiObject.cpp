@@ -1,6 +1,7 @@
 // The framework's GDI object wrappers and their handle maps.
 #include "platform/gdi/CGdiObject.h"
 #include "platform/gdi/CDC.h"
+#include "platform/gdi/CFont.h"
 
 #include <memory>
 #include <unordered_map>
@@ -184,4 +185,9 @@ UINT CPalette::GetNearestPaletteIndex(COLORREF color) const
 CPalette* CPalette::FromHandle(HPALETTE h)
 {
     return FromHandleAs<CPalette>(h);
+}
+
+CFont* CFont::FromHandle(HFONT h)
+{
+    return FromHandleAs<CFont>(h);
 }

@@ -91,6 +91,12 @@ struct Stock {
         palette->entries.assign(kDefaultEntries, kDefaultEntries + 20);
         Register(palette);
         objects[DEFAULT_PALETTE] = palette;
+        Font* font = new Font;
+        font->type = OBJ_FONT;
+        font->stock = true;
+        SystemFontLog(font->log);
+        Register(font);
+        objects[SYSTEM_FONT] = font;
     }
 };
 
@@ -239,6 +245,11 @@ Palette* LivePalette(Palette* p, ULONGLONG serial)
 Palette* DefaultPalette()
 {
     return GetStock().palette;
+}
+
+Font* StockSystemFont()
+{
+    return static_cast<Font*>(GetStock().objects[SYSTEM_FONT]);
 }
 
 void SetMaskShifts(PixelView& v)
@@ -407,6 +418,7 @@ BOOL DeleteDC(HDC hdc)
     SelectTyped(dc->pen, static_cast<Pen*>(nullptr));
     SelectTyped(dc->brush, static_cast<Brush*>(nullptr));
     SelectTyped(dc->palette, static_cast<Palette*>(nullptr));
+    SelectTyped(dc->font, static_cast<Font*>(nullptr));
     if (dc->defaultBitmap) {
         Unregister(dc->defaultBitmap);
         delete dc->defaultBitmap;
@@ -430,6 +442,11 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
     case OBJ_BRUSH: {
         Brush* old = dc->brush;
         SelectTyped(dc->brush, static_cast<Brush*>(o));
+        return old;
+    }
+    case OBJ_FONT: {
+        Font* old = dc->font ? dc->font : StockSystemFont();
+        SelectTyped(dc->font, static_cast<Font*>(o));
         return old;
     }
     case OBJ_BITMAP: {
@@ -467,6 +484,8 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type)
         return dc->brush;
     case OBJ_PAL:
         return dc->palette;
+    case OBJ_FONT:
+        return dc->font ? dc->font : StockSystemFont();
     case OBJ_BITMAP:
         return dc->memory ? static_cast<HGDIOBJ>(dc->bitmap) : nullptr;
     default:
@@ -749,6 +768,13 @@ int GetObject(HGDIOBJ h, int size, LPVOID out)
         std::memcpy(out, &n, sizeof n);
         return sizeof n;
     }
+    case OBJ_FONT:
+        if (!out)
+            return sizeof(LOGFONT);
+        if (size < static_cast<int>(sizeof(LOGFONT)))
+            return 0;
+        std::memcpy(out, &static_cast<Font*>(o)->log, sizeof(LOGFONT));
+        return sizeof(LOGFONT);
     case OBJ_PEN:
         if (!out)
             return sizeof(LOGPEN);
@@ -804,6 +830,41 @@ HBRUSH CreateSolidBrush(COLORREF color)
     b->log.lbColor = color;
     Register(b);
     return reinterpret_cast<HBRUSH>(b);
+}
+
+HFONT CreateFontIndirect(const LOGFONT* lf)
+{
+    if (!lf)
+        return nullptr;
+    Font* f = new Font;
+    f->type = OBJ_FONT;
+    f->log = *lf;
+    f->log.lfFaceName[LF_FACESIZE - 1] = 0;
+    Register(f);
+    return reinterpret_cast<HFONT>(f);
+}
+
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                 DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+                 DWORD quality, DWORD pitchAndFamily, LPCSTR faceName)
+{
+    LOGFONT lf{};
+    lf.lfHeight = height;
+    lf.lfWidth = width;
+    lf.lfEscapement = escapement;
+    lf.lfOrientation = orientation;
+    lf.lfWeight = weight;
+    lf.lfItalic = static_cast<BYTE>(italic);
+    lf.lfUnderline = static_cast<BYTE>(underline);
+    lf.lfStrikeOut = static_cast<BYTE>(strikeOut);
+    lf.lfCharSet = static_cast<BYTE>(charSet);
+    lf.lfOutPrecision = static_cast<BYTE>(outPrecision);
+    lf.lfClipPrecision = static_cast<BYTE>(clipPrecision);
+    lf.lfQuality = static_cast<BYTE>(quality);
+    lf.lfPitchAndFamily = static_cast<BYTE>(pitchAndFamily);
+    if (faceName)
+        std::strncpy(lf.lfFaceName, faceName, LF_FACESIZE - 1);
+    return CreateFontIndirect(&lf);
 }
 
 HPALETTE CreatePalette(const LOGPALETTE* lp)

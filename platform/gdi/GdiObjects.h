@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiText.h"
 
 #include <array>
 #include <vector>
@@ -25,6 +26,10 @@ struct Pen : Object {
 
 struct Brush : Object {
     LOGBRUSH log{};
+};
+
+struct Font : Object {
+    LOGFONT log{};
 };
 
 struct Palette : Object {
@@ -77,6 +82,7 @@ struct DC {
     Pen* pen = nullptr;
     Brush* brush = nullptr;
     Palette* palette = nullptr;
+    Font* font = nullptr;           // null: the stock system font
     int stretchMode = BLACKONWHITE;
     COLORREF bkColor = 0xFFFFFFu;
     COLORREF textColor = 0;
@@ -87,6 +93,9 @@ DC* ToDC(HDC hdc);
 Object* ToObject(HGDIOBJ h);
 Palette* LivePalette(Palette* p, ULONGLONG serial);
 Palette* DefaultPalette();
+// What the stock system font describes (see GdiText.cpp).
+void SystemFontLog(LOGFONT& lf);
+Font* StockSystemFont();
 
 // The pixels a context draws on; false when it has none.
 bool ViewOf(DC* dc, PixelView& view);
