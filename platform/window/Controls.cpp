@@ -4,6 +4,8 @@
 // notifications (WM_HSCROLL/WM_VSCROLL for sliders).
 #include "platform/window/WindowInternal.h"
 
+#include "platform/gdi/SurfaceDC.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -67,16 +69,21 @@ protected:
         Window* w = Find(m_hwnd);
         if (!w)
             return;
-        GetWindowBackImage(m_hwnd, nullptr, nullptr, nullptr, nullptr);
+        DWORD* bits = nullptr;
+        int bw = 0, bh = 0, pitch = 0;
+        GetWindowBackImage(m_hwnd, &bits, &bw, &bh, &pitch);
+        HDC dc = bits ? vel::CreateSurfaceDC(bits, bw, bh, pitch, 32, 0, 0, 0) : nullptr;
         DRAWITEMSTRUCT dis = {};
         dis.CtlType = ODT_BUTTON;
         dis.CtlID = static_cast<UINT>(w->id);
         dis.itemAction = ODA_DRAWENTIRE;
         dis.itemState = (isDown() ? ODS_SELECTED : 0) | (hasFocus() ? ODS_FOCUS : 0) | (isEnabled() ? 0 : ODS_DISABLED);
         dis.hwndItem = m_hwnd;
-        dis.hDC = nullptr;
+        dis.hDC = dc;
         dis.rcItem = {0, 0, width(), height()};
         SendMessage(w->parent, WM_DRAWITEM, static_cast<WPARAM>(w->id), reinterpret_cast<LPARAM>(&dis));
+        if (dc)
+            DeleteDC(dc);
         if ((w = Find(m_hwnd)) && !w->back.isNull()) {
             QPainter p(this);
             p.drawImage(0, 0, w->back);

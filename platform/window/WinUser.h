@@ -245,7 +245,7 @@ struct DRAWITEMSTRUCT {
     UINT itemAction;
     UINT itemState;
     HWND hwndItem;
-    HDC hDC;  // null: draw into the item window's back image (GetWindowBackImage)
+    HDC hDC;  // draws into the item window's back image, which the item then shows
     RECT rcItem;
     ULONG_PTR itemData;
 };

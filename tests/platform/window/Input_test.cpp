@@ -127,6 +127,7 @@ TEST_F(InputTest, FocusMovesWithKillAndSetNotifications)
 } // namespace
 
 #include "platform/framework/CButton.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/window/ShellDrop.h"
 
 namespace {
@@ -156,7 +157,13 @@ END_MESSAGE_MAP()
 class CSelfDrawnButton : public CButton {
 public:
     int m_draws = 0;
-    void DrawItem(LPDRAWITEMSTRUCT dis) override { m_draws += dis->CtlType == ODT_BUTTON; }
+    void DrawItem(LPDRAWITEMSTRUCT dis) override
+    {
+        m_draws += dis->CtlType == ODT_BUTTON && dis->hDC;
+        HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+        FillRect(dis->hDC, &dis->rcItem, green);
+        DeleteObject(green);
+    }
 };
 
 TEST_F(InputTest, DroppedFilesReachOnlyWindowsThatTakeThem)
@@ -194,6 +201,10 @@ TEST_F(InputTest, AnOwnerDrawnButtonObjectDrawsItself)
         button.UpdateWindow();
     }
     EXPECT_GT(button.m_draws, 0);
+    DWORD* bits = nullptr;
+    int w = 0, h = 0, pitch = 0;
+    ASSERT_TRUE(vel::GetWindowBackImage(button.m_hWnd, &bits, &w, &h, &pitch));
+    EXPECT_EQ(bits[5 * (pitch / 4) + 5] & 0xFFFFFF, 0x00FF00u);
     parent.DestroyWindow();
 }
 
