@@ -36,13 +36,13 @@ std::vector<std::string> SplitBars(const std::string& filter)
     return parts;
 }
 
-std::string HostPatterns(const std::string& spec)
+std::string HostPatterns(const std::string& patterns)
 {
     std::string out;
     size_t start = 0;
-    while (start <= spec.size()) {
-        size_t end = spec.find(';', start);
-        std::string one = spec.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    while (start <= patterns.size()) {
+        size_t end = patterns.find(';', start);
+        std::string one = patterns.substr(start, end == std::string::npos ? std::string::npos : end - start);
         while (!one.empty() && one.front() == ' ')
             one.erase(one.begin());
         while (!one.empty() && one.back() == ' ')
