@@ -19,10 +19,10 @@ public:
     HICON GetIcon() const { return reinterpret_cast<HICON>(SendMessage(BM_GETIMAGE, IMAGE_ICON)); }
     // Owner-drawn buttons draw here (WM_DRAWITEM handed back by their parent).
     virtual void DrawItem(LPDRAWITEMSTRUCT) {}
-    BOOL OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT* pResult) override
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
     {
         if (message != WM_DRAWITEM)
-            return FALSE;
+            return CWnd::OnChildNotify(message, wParam, lParam, pResult);
         DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
         if (pResult)
             *pResult = TRUE;

@@ -115,6 +115,10 @@ public:
 #define ON_NOTIFY_RANGE(code, id, idLast, fn) {WM_NOTIFY, static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(idLast), AfxSig_notifyw, VEL_HANDLER(void, (UINT, NMHDR*, LRESULT*), fn)},
 #define ON_NOTIFY_EX(code, id, fn) {WM_NOTIFY, static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(id), AfxSig_notifyex, VEL_HANDLER(BOOL, (UINT, NMHDR*, LRESULT*), fn)},
 #define ON_NOTIFY_EX_RANGE(code, id, idLast, fn) {WM_NOTIFY, static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(idLast), AfxSig_notifyex, VEL_HANDLER(BOOL, (UINT, NMHDR*, LRESULT*), fn)},
+// Notifications a control takes back from its parent (its own map).
+#define WM_REFLECT_BASE 0xBC00
+#define ON_NOTIFY_REFLECT(code, fn) {WM_REFLECT_BASE + WM_NOTIFY, static_cast<UINT>(code), 0, 0, AfxSig_notify, VEL_HANDLER(void, (NMHDR*, LRESULT*), fn)},
+#define ON_CONTROL_REFLECT(code, fn) {WM_REFLECT_BASE + WM_COMMAND, static_cast<UINT>(code), 0, 0, AfxSig_vv, VEL_HANDLER(void, (), fn)},
 #define ON_MESSAGE(msg, fn) {static_cast<UINT>(msg), 0, 0, 0, AfxSig_lwl, VEL_HANDLER(LRESULT, (WPARAM, LPARAM), fn)},
 
 #define ON_WM_CREATE() {WM_CREATE, 0, 0, 0, AfxSig_is, VEL_HANDLER(int, (LPCREATESTRUCT), OnCreate)},

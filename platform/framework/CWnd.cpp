@@ -27,7 +27,8 @@ const AFX_MSGMAP_ENTRY* CCmdTarget::FindEntry(const AFX_MSGMAP* map, UINT nMessa
         for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != AfxSig_end; ++e) {
             if (e->nMessage != nMessage)
                 continue;
-            if (nMessage == WM_COMMAND || nMessage == WM_NOTIFY) {
+            if (nMessage == WM_COMMAND || nMessage == WM_NOTIFY || nMessage == WM_REFLECT_BASE + WM_COMMAND ||
+                nMessage == WM_REFLECT_BASE + WM_NOTIFY) {
                 if (e->nCode == nCode && nID >= e->nID && nID <= e->nLastID)
                     return e;
             } else {
@@ -287,7 +288,29 @@ LRESULT CWnd::Default()
 
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 
-BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
+BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    // The control's own reflected entries.
+    LRESULT local = 0;
+    LRESULT* result = pResult ? pResult : &local;
+    if (message == WM_NOTIFY) {
+        auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+        const AFX_MSGMAP_ENTRY* e = hdr ? FindEntry(GetMessageMap(), WM_REFLECT_BASE + WM_NOTIFY, hdr->code, 0) : nullptr;
+        if (!e)
+            return FALSE;
+        (this->*reinterpret_cast<void (CCmdTarget::*)(NMHDR*, LRESULT*)>(e->pfn))(hdr, result);
+        return TRUE;
+    }
+    if (message == WM_COMMAND) {
+        const AFX_MSGMAP_ENTRY* e = FindEntry(GetMessageMap(), WM_REFLECT_BASE + WM_COMMAND, HIWORD(wParam), 0);
+        if (!e)
+            return FALSE;
+        (this->*(e->pfn))();
+        *result = 1;
+        return TRUE;
+    }
+    return FALSE;
+}
 
 void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT dis)
 {
@@ -316,8 +339,12 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
         if (!state.m_bEnabled)
             return TRUE;
         nCode = CN_COMMAND;
-    } else if (::GetDlgCtrlID(hCtl) != static_cast<int>(nID)) {
-        return FALSE;
+    } else {
+        if (::GetDlgCtrlID(hCtl) != static_cast<int>(nID))
+            return FALSE;
+        CWnd* child = FromHandlePermanent(hCtl);
+        if (child && child != this && child->OnChildNotify(WM_COMMAND, wParam, lParam, nullptr))
+            return TRUE;
     }
     if (OnCmdMsg(nID, nCode, nullptr, nullptr))
         return TRUE;
@@ -328,11 +355,14 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     return FALSE;
 }
 
-BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult)
+BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     auto* hdr = reinterpret_cast<NMHDR*>(lParam);
     if (!hdr)
         return FALSE;
+    if (CWnd* child = FromHandlePermanent(hdr->hwndFrom); child && child != this)
+        if (child->OnChildNotify(WM_NOTIFY, wParam, lParam, pResult))
+            return TRUE;
     // The sender's control id selects the entries (a tooltip has id 0).
     UINT nID = hdr->hwndFrom ? static_cast<UINT>(::GetDlgCtrlID(hdr->hwndFrom)) : 0;
     if (hdr->hwndFrom && !::IsWindow(hdr->hwndFrom))

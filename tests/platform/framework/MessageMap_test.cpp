@@ -153,3 +153,57 @@ TEST_F(MessageMapTest, AQuitMetInsideANestedPumpStillEndsTheLoop)
 }
 
 } // namespace
+
+#include "platform/framework/CButton.h"
+#include "platform/framework/CListCtrl.h"
+
+namespace {
+
+class CReflectingList : public CListCtrl {
+public:
+    int m_drags = 0;
+    void OnBeginDrag(NMHDR* hdr, LRESULT* result)
+    {
+        m_drags += reinterpret_cast<NMLISTVIEW*>(hdr)->iItem == 2;
+        *result = 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CReflectingList, CListCtrl)
+    ON_NOTIFY_REFLECT(LVN_BEGINDRAG, OnBeginDrag)
+END_MESSAGE_MAP()
+
+class CReflectingButton : public CButton {
+public:
+    int m_clicks = 0;
+    void OnClicked() { ++m_clicks; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CReflectingButton, CButton)
+    ON_CONTROL_REFLECT(BN_CLICKED, OnClicked)
+END_MESSAGE_MAP()
+
+TEST_F(MessageMapTest, ControlsTakeTheirReflectedNotificationsBeforeTheParent)
+{
+    CDerivedWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, "VelTest", "reflect", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr));
+    CReflectingList list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_ICON, CRect(0, 0, 100, 60), &parent, 5));
+    CReflectingButton button;
+    ASSERT_TRUE(button.Create("押す", WS_CHILD | WS_VISIBLE, CRect(100, 0, 150, 20), &parent, 6));
+    NMLISTVIEW nm = {};
+    nm.hdr = {list.m_hWnd, 5, LVN_BEGINDRAG};
+    nm.iItem = 2;
+    parent.SendMessage(WM_NOTIFY, 5, reinterpret_cast<LPARAM>(&nm));
+    EXPECT_EQ(list.m_drags, 1);
+    NMHDR click = {list.m_hWnd, 5, NM_CLICK};  // not reflected: the parent's map
+    parent.SendMessage(WM_NOTIFY, 5, reinterpret_cast<LPARAM>(&click));
+    vel::ClickControl(button.m_hWnd);
+    EXPECT_EQ(button.m_clicks, 1);
+    EXPECT_EQ(parent.m_log, (std::vector<int>{static_cast<int>(NM_CLICK)}));  // the button's click stayed with it
+    parent.DestroyWindow();
+}
+
+} // namespace
