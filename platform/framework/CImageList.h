@@ -1,6 +1,7 @@
 // The framework's image list.
 #pragma once
 
+#include "platform/gdi/CGdiObject.h"
 #include "platform/window/CommCtrl.h"
 
 class CImageList {
@@ -29,6 +30,14 @@ public:
         return TRUE;
     }
     int Add(HICON hIcon) { return ImageList_ReplaceIcon(m_hImageList, -1, hIcon); }
+    int Add(CBitmap* pbmImage, COLORREF crMask)
+    {
+        return pbmImage ? ImageList_AddMasked(m_hImageList, static_cast<HBITMAP>(*pbmImage), crMask) : -1;
+    }
+    int Add(CBitmap* pbmImage, CBitmap* pbmMask)
+    {
+        return pbmImage ? ImageList_Add(m_hImageList, static_cast<HBITMAP>(*pbmImage), pbmMask ? static_cast<HBITMAP>(*pbmMask) : nullptr) : -1;
+    }
     int Replace(int nImage, HICON hIcon) { return ImageList_ReplaceIcon(m_hImageList, nImage, hIcon); }
     BOOL Remove(int nImage) { return ImageList_Remove(m_hImageList, nImage); }
     int GetImageCount() const { return ImageList_GetImageCount(m_hImageList); }

@@ -122,6 +122,8 @@ namespace vel {
 // Adds (index -1) or replaces an image from top-down 0xAARRGGBB pixels,
 // scaled to the list's size. Returns the index, -1 on failure.
 int ImageListSetPixels(HIMAGELIST himl, int index, const DWORD* argb, int width, int height);
+// Tests: one pixel (0xAARRGGBB) of an image of the list; 0 when there is none.
+DWORD ImageListPixel(HIMAGELIST himl, int index, int x, int y);
 } // namespace vel
 
 // The drag image of an image list (one at a time): positions are relative to
@@ -132,3 +134,10 @@ BOOL ImageList_DragMove(int x, int y);
 BOOL ImageList_DragShowNolock(BOOL fShow);
 BOOL ImageList_DragLeave(HWND hwndLock);
 void ImageList_EndDrag();
+
+// Images from bitmaps: hbmMask (a monochrome-style bitmap, non-black pixels
+// transparent) may be null; ImageList_AddMasked makes crMask transparent.
+struct HBITMAP__;
+typedef HBITMAP__* HBITMAP;
+int ImageList_Add(HIMAGELIST himl, HBITMAP hbmImage, HBITMAP hbmMask);
+int ImageList_AddMasked(HIMAGELIST himl, HBITMAP hbmImage, COLORREF crMask);

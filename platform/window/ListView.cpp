@@ -123,6 +123,17 @@ int vel::ImageListSetPixels(HIMAGELIST himl, int index, const DWORD* argb, int w
     return index;
 }
 
+DWORD vel::ImageListPixel(HIMAGELIST himl, int index, int x, int y)
+{
+    ImageList* l = ListOf(himl);
+    if (!l || index < 0 || index >= static_cast<int>(l->images.size()))
+        return 0;
+    QImage image = l->images[static_cast<size_t>(index)].toImage().convertToFormat(QImage::Format_ARGB32);
+    if (x < 0 || y < 0 || x >= image.width() || y >= image.height())
+        return 0;
+    return static_cast<DWORD>(image.pixel(x, y));
+}
+
 namespace vel {
 namespace win {
 

@@ -605,6 +605,25 @@ int ShowCursor(BOOL bShow);
 HICON LoadIcon(HINSTANCE hInstance, LPCTSTR lpIconName);
 BOOL DestroyIcon(HICON hIcon);
 int GetSystemMetrics(int nIndex);
+#define COLOR_SCROLLBAR 0
+#define COLOR_BACKGROUND 1
+#define COLOR_WINDOW 5
+#define COLOR_WINDOWFRAME 6
+#define COLOR_WINDOWTEXT 8
+#define COLOR_HIGHLIGHT 13
+#define COLOR_HIGHLIGHTTEXT 14
+#define COLOR_BTNFACE 15
+#define COLOR_3DFACE COLOR_BTNFACE
+#define COLOR_BTNSHADOW 16
+#define COLOR_3DSHADOW COLOR_BTNSHADOW
+#define COLOR_GRAYTEXT 17
+#define COLOR_BTNTEXT 18
+#define COLOR_BTNHIGHLIGHT 20
+#define COLOR_3DHILIGHT COLOR_BTNHIGHLIGHT
+#define COLOR_3DDKSHADOW 21
+#define COLOR_3DLIGHT 22
+// Colours of the user interface, from the host's palette.
+COLORREF GetSysColor(int nIndex);
 UINT GetDoubleClickTime();
 BOOL MessageBeep(UINT uType);
 

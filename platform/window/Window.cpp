@@ -905,6 +905,28 @@ HWND WindowFromPoint(POINT pt)
     return nullptr;
 }
 
+COLORREF GetSysColor(int nIndex)
+{
+    QPalette pal = vel::win::HaveApplication() ? QApplication::palette() : QPalette();
+    QColor c;
+    switch (nIndex) {
+    case COLOR_WINDOW: c = pal.color(QPalette::Base); break;
+    case COLOR_WINDOWTEXT:
+    case COLOR_BTNTEXT: c = pal.color(QPalette::WindowText); break;
+    case COLOR_HIGHLIGHT: c = pal.color(QPalette::Highlight); break;
+    case COLOR_HIGHLIGHTTEXT: c = pal.color(QPalette::HighlightedText); break;
+    case COLOR_BTNFACE: c = pal.color(QPalette::Button); break;
+    case COLOR_BTNSHADOW: c = pal.color(QPalette::Dark); break;
+    case COLOR_GRAYTEXT: c = pal.color(QPalette::Disabled, QPalette::Text); break;
+    case COLOR_BTNHIGHLIGHT: c = pal.color(QPalette::Light); break;
+    case COLOR_3DDKSHADOW: c = pal.color(QPalette::Shadow); break;
+    case COLOR_3DLIGHT: c = pal.color(QPalette::Midlight); break;
+    case COLOR_WINDOWFRAME: c = pal.color(QPalette::Shadow); break;
+    default: c = pal.color(QPalette::Window); break;
+    }
+    return RGB(c.red(), c.green(), c.blue());
+}
+
 int GetSystemMetrics(int nIndex)
 {
     QScreen* screen = vel::win::HaveApplication() ? QGuiApplication::primaryScreen() : nullptr;

@@ -320,3 +320,25 @@ TEST(FileDialog, ScriptedAnswersGiveThePathsAndTheDefaultExtension)
 }
 
 } // namespace
+
+#include "platform/framework/CImageList.h"
+
+namespace {
+
+TEST_F(ControlsTest, ImageListsTakeBitmapsWithAMaskColour)
+{
+    // Top-down 2 x 2: black, red / red, black.
+    DWORD pixels[4] = {0x000000, 0xFF0000, 0xFF0000, 0x000000};
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateBitmap(2, 2, 1, 32, pixels));
+    CImageList images;
+    ASSERT_TRUE(images.Create(2, 2, ILC_COLOR32 | ILC_MASK, 1, 1));
+    EXPECT_EQ(images.Add(&bitmap, RGB(0, 0, 0)), 0);
+    EXPECT_EQ(images.GetImageCount(), 1);
+    EXPECT_EQ(vel::ImageListPixel(images, 0, 0, 0) >> 24, 0u);                  // black: transparent
+    EXPECT_EQ(vel::ImageListPixel(images, 0, 1, 0), 0xFFFF0000u);                // red stays
+    EXPECT_TRUE(images.Remove(0));
+    EXPECT_EQ(images.GetImageCount(), 0);
+}
+
+} // namespace
