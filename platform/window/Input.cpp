@@ -202,60 +202,61 @@ void ApplyCursor(QWidget* widget)
 
 } // namespace win
 
-bool HaveDisplay()
+namespace {
+
+// A connection to the X server, kept open while the host library makes its
+// own: a server that loses its last client resets and refuses connections
+// for a moment.
+xcb_connection_t* ConnectDisplay()
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        if (c && !xcb_connection_has_error(c))
+            return c;
+        if (c)
+            xcb_disconnect(c);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return nullptr;
+}
+
+bool NeedsX()
 {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && std::strcmp(platform, "xcb") != 0)
+    return !(platform && std::strcmp(platform, "xcb") != 0);
+}
+
+} // namespace
+
+bool HaveDisplay()
+{
+    if (win::HaveApplication() || !NeedsX())
         return true;
     if (!std::getenv("DISPLAY"))
         return false;
-    // The host library ends the process when it cannot reach the display, so
-    // ask first; a busy server gets a few tries.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-        bool ok = c && !xcb_connection_has_error(c);
-        if (c)
-            xcb_disconnect(c);
-        if (ok)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+    xcb_connection_t* c = ConnectDisplay();
+    if (c)
+        xcb_disconnect(c);
+    return c != nullptr;
 }
-
-namespace {
-// Qt ends the process when its xcb plugin cannot connect; find out first,
-// allowing a busy server a moment to accept.
-bool CanReachXServer()
-{
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if ((platform && std::strcmp(platform, "xcb") != 0) || !std::getenv("DISPLAY"))
-        return true;
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-        const bool ok = c && !xcb_connection_has_error(c);
-        if (c)
-            xcb_disconnect(c);
-        if (ok)
-            return true;
-        usleep(200 * 1000);
-    }
-    return false;
-}
-} // namespace
 
 bool EnsureApplication(int* argc, char** argv)
 {
     if (win::HaveApplication())
         return true;
-    if (QCoreApplication::instance() || !HaveDisplay())
+    if (QCoreApplication::instance())
         return false;
-    if (!CanReachXServer())
-        return false;
+    xcb_connection_t* hold = nullptr;
+    if (NeedsX()) {
+        if (!std::getenv("DISPLAY") || !(hold = ConnectDisplay()))
+            return false;
+    }
     static int s_argc = 1;
     static char s_name[] = "velmoria";
     static char* s_argv[] = {s_name, nullptr};
     new QApplication(argc ? *argc : s_argc, argv ? argv : s_argv);
+    if (hold)
+        xcb_disconnect(hold);
     // Qt takes the user's locale; numbers in files and scripts use a dot.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);
