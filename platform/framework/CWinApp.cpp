@@ -2,7 +2,10 @@
 
 #include "platform/core/MessageBox.h"
 
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 CWinApp* g_app = nullptr;
@@ -100,4 +103,27 @@ int vel::AfxWinMain(int argc, char** argv)
     if (!app->InitInstance())
         return app->ExitInstance();
     return app->Run();
+}
+
+LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackground, HICON hIcon)
+{
+    static std::vector<std::unique_ptr<std::string>> s_names;
+    char name[96];
+    std::snprintf(name, sizeof name, "Afx:%x:%lx:%lx:%lx", nClassStyle,
+                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(hCursor)),
+                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(hbrBackground)),
+                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(hIcon)));
+    for (const auto& n : s_names)
+        if (*n == name)
+            return n->c_str();
+    s_names.push_back(std::make_unique<std::string>(name));
+    WNDCLASS wc = {};
+    wc.style = nClassStyle;
+    wc.lpfnWndProc = ::DefWindowProc;
+    wc.hCursor = hCursor;
+    wc.hbrBackground = hbrBackground;
+    wc.hIcon = hIcon;
+    wc.lpszClassName = s_names.back()->c_str();
+    ::RegisterClass(&wc);
+    return s_names.back()->c_str();
 }

@@ -58,3 +58,8 @@ int AfxWinMain(int argc, char** argv);
 // parents, then of the application. TRUE when the message was taken.
 BOOL RunPreTranslate(MSG* pMsg);
 } // namespace vel
+
+// A window class for the framework's windows with this style, cursor,
+// background and icon; the same arguments give the same name.
+LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH hbrBackground = nullptr,
+                            HICON hIcon = nullptr);

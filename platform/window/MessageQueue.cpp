@@ -401,7 +401,10 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
     case WM_SETCURSOR:
-        if (w->widget)
+        // The class cursor, as the platform sets it for the client area.
+        if (w->widget && w->classCursor)
+            SetCursor(w->classCursor);
+        else if (w->widget)
             vel::win::ApplyCursor(w->widget);
         return FALSE;
     case WM_QUERYDRAGICON: return reinterpret_cast<LRESULT>(w->icon);

@@ -4,6 +4,7 @@
 
 #include "platform/core/CString.h"
 #include "platform/core/Cp932.h"
+#include "platform/gdi/Gdi.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -24,6 +25,21 @@ namespace win {
 namespace {
 
 std::unordered_map<uintptr_t, std::unique_ptr<Window>> g_windows;
+
+struct ClassEntry {
+    WNDCLASS wc;
+    std::string name;
+    std::string menu;
+};
+std::vector<ClassEntry> g_classes;
+
+ClassEntry* FindClass(const std::string& name)
+{
+    for (ClassEntry& c : g_classes)
+        if (strcasecmp(c.name.c_str(), name.c_str()) == 0)
+            return &c;
+    return nullptr;
+}
 uintptr_t g_nextHandle = 0x10000;
 WNDPROC g_hookProc = nullptr;
 void* g_hookObject = nullptr;
@@ -270,6 +286,11 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWindowName, 
         w->owner = hWndParent;
     }
     w->classProc = vel::win::IsControlKind(w->kind) ? vel::win::ControlProc : DefWindowProc;
+    const vel::win::ClassEntry* registered = w->kind == vel::win::Kind::Generic ? vel::win::FindClass(w->className) : nullptr;
+    if (registered && registered->wc.lpfnWndProc)
+        w->classProc = registered->wc.lpfnWndProc;
+    if (registered)
+        w->icon = registered->wc.hIcon;
     w->proc = hookProc ? hookProc : w->classProc;
     w->object = hookObject;
     vel::win::g_windows[reinterpret_cast<uintptr_t>(w->hwnd)] = std::move(owned);
@@ -304,6 +325,19 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWindowName, 
         widget->setWindowTitle(vel::win::ToQ(w->text));
     }
     widget->setGeometry(x, y, std::max(0, nWidth), std::max(0, nHeight));
+    if (registered) {
+        if (registered->wc.hCursor)
+            w->classCursor = registered->wc.hCursor;
+        LOGBRUSH brush = {};
+        if (registered->wc.hbrBackground && GetObject(registered->wc.hbrBackground, sizeof brush, &brush) == sizeof brush) {
+            QPalette pal = widget->palette();
+            pal.setColor(QPalette::Window, QColor(GetRValue(brush.lbColor), GetGValue(brush.lbColor), GetBValue(brush.lbColor)));
+            widget->setPalette(pal);
+            widget->setAutoFillBackground(true);
+        }
+        if (w->icon)
+            widget->setWindowIcon(QIcon(QPixmap::fromImage(vel::win::IconImage(w->icon))));
+    }
     vel::win::ApplyEnabled(w);
     if (dwExStyle & WS_EX_ACCEPTFILES)
         widget->setAcceptDrops(true);
@@ -333,6 +367,43 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWindowName, 
     if (dwStyle & WS_VISIBLE)
         w->widget->show();
     return h;
+}
+
+ATOM RegisterClass(const WNDCLASS* wc)
+{
+    if (!wc || !wc->lpszClassName || !*wc->lpszClassName || vel::win::FindClass(wc->lpszClassName))
+        return 0;
+    vel::win::ClassEntry entry;
+    entry.wc = *wc;
+    entry.name = wc->lpszClassName;
+    if (wc->lpszMenuName && !IS_INTRESOURCE(wc->lpszMenuName))
+        entry.menu = wc->lpszMenuName;
+    vel::win::g_classes.push_back(entry);
+    vel::win::ClassEntry& stored = vel::win::g_classes.back();
+    stored.wc.lpszClassName = stored.name.c_str();
+    if (!stored.menu.empty())
+        stored.wc.lpszMenuName = stored.menu.c_str();
+    return static_cast<ATOM>(0xC000 + vel::win::g_classes.size());
+}
+
+BOOL UnregisterClass(LPCTSTR name, HINSTANCE)
+{
+    auto& list = vel::win::g_classes;
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (name && strcasecmp(it->name.c_str(), name) == 0) {
+            list.erase(it);
+            return TRUE;
+        }
+    return FALSE;
+}
+
+BOOL GetClassInfo(HINSTANCE, LPCTSTR name, WNDCLASS* out)
+{
+    const vel::win::ClassEntry* c = name ? vel::win::FindClass(name) : nullptr;
+    if (!c || !out)
+        return FALSE;
+    *out = c->wc;
+    return TRUE;
 }
 
 BOOL DestroyWindow(HWND hWnd)

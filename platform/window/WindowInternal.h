@@ -53,6 +53,7 @@ struct Window {
     int pendingScroll = -1;
     int suppress = 0;            // >0: changes come from the program, no notifications
     HICON icon = nullptr;
+    HCURSOR classCursor = nullptr;  // the cursor of the window's class
     COLORREF ctlColour = 0;      // the background the parent gave (WM_CTLCOLOR)
     bool ctlColourSet = false;
     QStandardItemModel* model = nullptr;  // list views

@@ -112,3 +112,40 @@ TEST_F(WinAppWindows, PaintAndClientContextsDrawIntoTheBackImage)
 }
 
 } // namespace
+
+namespace {
+
+int g_classCreates = 0;
+LRESULT CountingProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_CREATE)
+        ++g_classCreates;
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+TEST_F(WinAppWindows, RegisteredClassesGiveTheirProcedureCursorAndBackground)
+{
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = CountingProc;
+    wc.lpszClassName = "VelCountingClass";
+    wc.hCursor = LoadCursor(nullptr, IDC_CROSS);
+    ASSERT_NE(RegisterClass(&wc), 0);
+    EXPECT_EQ(RegisterClass(&wc), 0);  // once only
+    HWND h = CreateWindowEx(0, "velcountingclass", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(g_classCreates, 1);
+    DestroyWindow(h);
+    EXPECT_TRUE(UnregisterClass("VelCountingClass", nullptr));
+
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    LPCTSTR name = AfxRegisterWndClass(CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW), black);
+    EXPECT_STREQ(name, AfxRegisterWndClass(CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW), black));
+    WNDCLASS info = {};
+    ASSERT_TRUE(GetClassInfo(nullptr, name, &info));
+    EXPECT_EQ(info.hbrBackground, black);
+    CWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, name, "saver", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    wnd.DestroyWindow();
+}
+
+} // namespace
