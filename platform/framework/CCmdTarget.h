@@ -6,6 +6,8 @@
 #include "platform/core/CObject.h"
 #include "platform/window/WinUser.h"
 
+#include <cstring>
+
 class CCmdTarget;
 class CCmdUI;
 class CWnd;
@@ -13,6 +15,18 @@ class CDC;
 class CPoint;
 
 typedef void (CCmdTarget::*AFX_PMSG)();
+
+// Handlers of every signature are kept as AFX_PMSG and turned back into
+// their own type when called; the bits are copied, as member pointers of one
+// class all have the same layout.
+template <typename To, typename From>
+inline To VelMemberCast(From from)
+{
+    static_assert(sizeof(To) == sizeof(From), "member pointers of one layout");
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
 
 // Handler signatures of the entries.
 enum AfxSig {
@@ -91,7 +105,7 @@ public:
 
 // The handler, checked against its signature, as a generic member pointer.
 #define VEL_HANDLER(R, ARGS, fn) \
-    reinterpret_cast<AFX_PMSG>(static_cast<R (CCmdTarget::*) ARGS>(static_cast<R (ThisClass::*) ARGS>(&ThisClass::fn)))
+    VelMemberCast<AFX_PMSG>(static_cast<R (CCmdTarget::*) ARGS>(static_cast<R (ThisClass::*) ARGS>(&ThisClass::fn)))
 
 #define ON_COMMAND(id, fn) {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(id), AfxSig_vv, VEL_HANDLER(void, (), fn)},
 #define ON_COMMAND_RANGE(id, idLast, fn) {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(idLast), AfxSig_vw, VEL_HANDLER(void, (UINT), fn)},

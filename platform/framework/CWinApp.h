@@ -25,8 +25,8 @@ public:
     virtual BOOL PreTranslateMessage(MSG* pMsg);
     virtual BOOL OnIdle(LONG lCount);
 
-    // The profile: values under HKEY_CURRENT_USER\Software\<registry key>\
-    // <profile name>\<section>.
+    // The profile: values under the user's Software key, then the registry
+    // key, the profile name and the section.
     void SetRegistryKey(LPCTSTR lpszRegistryKey);
     void SetRegistryKey(UINT nIDRegistryKey);
     UINT GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault);

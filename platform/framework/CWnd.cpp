@@ -48,8 +48,8 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
         return TRUE;  // only asked whether a handler exists
     switch (e->nSig) {
     case AfxSig_vv: (this->*(e->pfn))(); break;
-    case AfxSig_vw: (this->*reinterpret_cast<void (CCmdTarget::*)(UINT)>(e->pfn))(nID); break;
-    case AfxSig_cmdui: (this->*reinterpret_cast<void (CCmdTarget::*)(CCmdUI*)>(e->pfn))(static_cast<CCmdUI*>(pExtra)); break;
+    case AfxSig_vw: (this->*VelMemberCast<void (CCmdTarget::*)(UINT)>(e->pfn))(nID); break;
+    case AfxSig_cmdui: (this->*VelMemberCast<void (CCmdTarget::*)(CCmdUI*)>(e->pfn))(static_cast<CCmdUI*>(pExtra)); break;
     default: return FALSE;
     }
     return TRUE;
@@ -298,7 +298,7 @@ BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pR
         const AFX_MSGMAP_ENTRY* e = hdr ? FindEntry(GetMessageMap(), WM_REFLECT_BASE + WM_NOTIFY, hdr->code, 0) : nullptr;
         if (!e)
             return FALSE;
-        (this->*reinterpret_cast<void (CCmdTarget::*)(NMHDR*, LRESULT*)>(e->pfn))(hdr, result);
+        (this->*VelMemberCast<void (CCmdTarget::*)(NMHDR*, LRESULT*)>(e->pfn))(hdr, result);
         return TRUE;
     }
     if (message == WM_COMMAND) {
@@ -375,13 +375,13 @@ BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
             LRESULT* result = pResult ? pResult : &local;
             switch (e->nSig) {
             case AfxSig_notify:
-                (this->*reinterpret_cast<void (CCmdTarget::*)(NMHDR*, LRESULT*)>(e->pfn))(hdr, result);
+                (this->*VelMemberCast<void (CCmdTarget::*)(NMHDR*, LRESULT*)>(e->pfn))(hdr, result);
                 return TRUE;
             case AfxSig_notifyw:
-                (this->*reinterpret_cast<void (CCmdTarget::*)(UINT, NMHDR*, LRESULT*)>(e->pfn))(nID, hdr, result);
+                (this->*VelMemberCast<void (CCmdTarget::*)(UINT, NMHDR*, LRESULT*)>(e->pfn))(nID, hdr, result);
                 return TRUE;
             case AfxSig_notifyex:
-                if ((this->*reinterpret_cast<BOOL (CCmdTarget::*)(UINT, NMHDR*, LRESULT*)>(e->pfn))(nID, hdr, result))
+                if ((this->*VelMemberCast<BOOL (CCmdTarget::*)(UINT, NMHDR*, LRESULT*)>(e->pfn))(nID, hdr, result))
                     return TRUE;
                 break;  // not taken: the search goes on
             default: break;
@@ -394,7 +394,7 @@ BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 LRESULT CWnd::DispatchEntry(const AFX_MSGMAP_ENTRY* e, UINT message, WPARAM wParam, LPARAM lParam)
 {
     AFX_PMSG pfn = e->pfn;
-#define VEL_CALL(R, ARGS) (this->*reinterpret_cast<R (CCmdTarget::*) ARGS>(pfn))
+#define VEL_CALL(R, ARGS) (this->*VelMemberCast<R (CCmdTarget::*) ARGS>(pfn))
     switch (e->nSig) {
     case AfxSig_vv: (this->*pfn)(); return 0;
     case AfxSig_bv: return VEL_CALL(BOOL, ())();

@@ -154,8 +154,9 @@ TEST_F(DialogTest, TemplateGivesControlsWithIdsCaptionsAndInitialData)
         char cls[64] = {};
         GetClassName(item, cls, sizeof cls);
         EXPECT_STREQ(cls, e.cls) << e.id;
-        if (e.text[0])
+        if (e.text[0]) {
             EXPECT_EQ(Text(item), CString(e.text)) << e.id;
+        }
         EXPECT_EQ(GetDlgCtrlID(item), e.id);
     }
     HWND kind = ::GetDlgItem(dlg.m_hWnd, IDC_KIND);
