@@ -7,6 +7,7 @@
 
 #include "platform/gdi/SurfaceDC.h"
 #include "platform/resources/Resources.h"
+#include "platform/window/Menus.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -206,6 +207,14 @@ bool KeyEvent(QObject* receiver, QKeyEvent* e, bool down)
     bool eaten = Deliver(target, msg, static_cast<WPARAM>(vk), static_cast<LPARAM>(lp), &preTranslated);
     if (preTranslated || !Find(target))
         return true;
+    if (!eaten && down && vk == VK_SPACE && alt) {
+        // Alt+Space opens the system menu of the top-level window.
+        HWND top = TopLevelOf(target);
+        if (Window* t = Find(top); t && (t->style & WS_SYSMENU)) {
+            vel::OpenSystemMenu(top);
+            return true;
+        }
+    }
     if (!eaten && down && (vk == VK_RETURN || vk == VK_ESCAPE) && !alt)
         if (DialogKey(target, vk))
             return true;
