@@ -306,4 +306,29 @@ TEST_F(CProgramDataTest, RebindTakesTheMaterialsNewMedia)
     EXPECT_EQ(p.GetMediaWidth(), 4);
 }
 
+TEST_F(CProgramDataTest, EffectCheckLooksDownFromTheGoverningKey)
+{
+    // 50 ms a frame: at frame 20, key 2's effect counts 1000 + (20 - 10) x 50.
+    struct Case {
+        const char* script;
+        INT type, time, answer;
+    } cases[] = {
+        {"key(0,a)\r\nkey(10,b)\r\nkey(20,Effect1(EType3,ETime1000))\r\n", 3, 1500, 100},
+        {"key(0,a)\r\nkey(10,b)\r\nkey(20,Effect1(EType3,ETime1000))\r\n", 2, 1500, 2},
+        {"key(0,a)\r\nkey(10,b)\r\nkey(20,Effect1(EType3,ETime1000))\r\n", 3, 1000, 2},
+        {"key(0,a)\r\nkey(10,b)\r\nkey(15,Effect1(EType3,ETime-1000))\r\nkey(20,c)\r\n", 3, 1500, 100},
+        // Keys 0 and 1 never count; no effect at all gives -1.
+        {"key(0,a)\r\nkey(10,Effect1(EType3,ETime1000))\r\nkey(20,c)\r\n", 3, 1500, -1},
+        {"key(0,a)\r\nkey(10,b)\r\nkey(20,c)\r\n", 3, 1500, -1},
+    };
+    for (const Case& c : cases) {
+        CProgramData p;
+        p.ParseScript(c.script);
+        p.m_nCurrentFrame = 20;
+        p.m_nEffectType = c.type;
+        p.m_nEffectTime = c.time;
+        EXPECT_EQ(p.CheckEffect(), c.answer) << c.script << " " << c.type << " " << c.time;
+    }
+}
+
 } // namespace
