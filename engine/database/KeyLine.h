@@ -9,3 +9,51 @@
 // token the point is (0, 0) and the result FALSE. A value that is not a
 // finite number reads as 0.
 BOOL ParseMovePoint(const CString& line, double& x, double& y);
+
+#include "platform/core/Arrays.h"
+
+// The frame of a key line: the number after "key(" (its fifth character on).
+// Text that is no number gives 0; a number outside the integers is clamped.
+INT KeyLineFrame(const CString& line);
+
+// Splits a key script into its lines (each with its CRLF) and their frames,
+// in the order of the text. Reading stops at an empty line; what follows it
+// becomes one more line, with a CRLF added, when it contains "key" (a last
+// line without its CRLF is kept the same way). Never fails.
+void ParseKeyScript(const CString& script, CUIntArray& keyFrames, CStringArray& keyLines);
+
+// Index of the last key whose frame is not greater than nFrame, 0 when there
+// is none. Frames compare as signed numbers.
+INT FindKeyIndexIn(INT nFrame, const UINT* pKeyFrames, INT nCount);
+// The frame of the key that FindKeyIndexIn picks (0 without keys).
+INT GetKeyFrameAt(INT nFrame, const UINT* pKeyFrames, INT nCount);
+
+// Removes every ",cgrposset(...)" token of the line, from its comma up to
+// and including its closing parenthesis (to the line's end when it is not
+// closed, keeping the CRLF). Returns TRUE when the line changed.
+BOOL RemoveCgrPosSetToken(CString& line);
+
+// The tokens of one key line, each empty or written with its leading comma
+// (the temporary marker "temp" has none).
+struct CKeyTokens {
+    CString ShowHide;  // ",show" / ",hide"
+    CString Move;      // ",move(%.3f,%.3f)"
+    CString Mftion;    // ",mftion(%.3f,%.3f)"
+    CString Opacity;   // ",opacity(%f)"
+    CString CgrPosSet; // ",cgrposset(%d)"
+    CString ViewRect;  // ",ViewRectKey(%d,%d,%d,%d)"
+    CString Effect;    // ",Effect1(EType%d,ETime%d)"
+    CString Loop;      // ",loop" / ",loopstop"
+    CString Play;      // ",play" / ",stop" / ",pouse"
+    CString Volume;    // ",volume(%d)"
+    CString Balance;   // ",balance(%d)"
+    CString Temp;      // "temp"
+};
+
+// Line layouts by medium: pictures, texts, clocks and continuous pictures
+// share the image layout.
+enum { keyLineNone = -1, keyLineImage = 0, keyLineSound = 1, keyLineMovie = 2 };
+
+// The key line "key(<frame><tokens>)\r\n" in the token order of the layout;
+// an empty string for keyLineNone.
+CString FormatKeyLine(INT nLayout, INT nFrame, const CKeyTokens& tokens);
