@@ -45,10 +45,7 @@ void PutU32(BYTE* p, DWORD v)
 // Frames are always plain CDrawSurface objects, made here.
 void DeleteFrame(CDrawSurface* pFrame)
 {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdelete-non-virtual-dtor"
     delete pFrame;
-#pragma GCC diagnostic pop
 }
 
 CDrawSurface* MakeBlackFrame()

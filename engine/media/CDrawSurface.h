@@ -26,7 +26,9 @@ public:
     CDrawSurface(const void* pBytes, DWORD nSize);
     CDrawSurface(DWORD nWidth, DWORD nHeight, DWORD nBitsPerPixel);
     CDrawSurface(const CDrawSurface& other);
-    ~CDrawSurface();
+    // Virtual, so that text and work surfaces held as CDrawSurface* are
+    // destroyed whole.
+    virtual ~CDrawSurface();
     CDrawSurface& operator=(const CDrawSurface&) = delete;
 
     virtual void Validate();
