@@ -5,7 +5,11 @@
 #include "engine/database/CWorldObjectTableSet.h"
 #include "engine/database/KeyLine.h"
 #include "engine/database/ProjectGlobals.h"
+#include "engine/media/CCgrPosValue.h"
+#include "engine/media/CClockSurface.h"
+#include "engine/media/CContinuousPicture.h"
 #include "engine/media/CDrawSurface.h"
+#include "engine/media/CTextSurface.h"
 #include "engine/media/CMovieClip.h"
 #include "engine/media/CSoundClip.h"
 #include "platform/core/Exceptions.h"
@@ -50,6 +54,7 @@ CProgramData::CProgramData() = default;
 CProgramData::~CProgramData()
 {
     delete m_pGraphicMove;
+    delete m_pCgrPosValue;
 }
 
 void CProgramData::SetData(DWORD nID, LPCTSTR lpszEventName, LPCTSTR lpszObjectName, LPCTSTR lpszPosition,
@@ -90,6 +95,11 @@ void CProgramData::CopyMotion(const CGraphicMove* pSource)
 INT CProgramData::AttachObject(CObjectData* pObject)
 {
     TakeMedia(pObject);
+    if (m_pContinuousPicture) {
+        if (!m_pCgrPosValue)
+            m_pCgrPosValue = new CCgrPosValue();
+        m_pCgrPosValue->Reset();
+    }
     if (pObject && pObject->m_pGraphicMove)
         CopyMotion(pObject->m_pGraphicMove);
     ResetState();
@@ -129,6 +139,11 @@ void CProgramData::Copy(const CProgramData& other)
     m_pText = other.m_pText;
     m_pClock = other.m_pClock;
     m_pContinuousPicture = other.m_pContinuousPicture;
+    if (other.m_pCgrPosValue) {
+        if (!m_pCgrPosValue)
+            m_pCgrPosValue = new CCgrPosValue();
+        m_pCgrPosValue->Copy(*other.m_pCgrPosValue);
+    }
 
     delete m_pGraphicMove;
     m_pGraphicMove = nullptr;
@@ -192,12 +207,28 @@ INT CProgramData::FindExactKey(INT nFrame) const
     return -1;
 }
 
+CDrawSurface* CProgramData::CurrentContinuousFrame()
+{
+    if (!m_pContinuousPicture || m_pContinuousPicture->GetSize() == 0)
+        return nullptr;
+    INT index = m_pCgrPosValue ? m_pCgrPosValue->m_PictureIndex : 0;
+    if (index < 0 || index >= INT(m_pContinuousPicture->GetSize()))
+        index = 0;
+    return m_pContinuousPicture->GetFrame(index);
+}
+
 int CProgramData::GetMediaWidth()
 {
     if (m_pPicture)
         return int(m_pPicture->GetWidth());
     if (m_pMovie)
         return int(m_pMovie->GetWidth());
+    if (m_pText)
+        return int(m_pText->GetWidth());
+    if (m_pClock)
+        return int(m_pClock->GetWidth());
+    if (CDrawSurface* pFrame = CurrentContinuousFrame())
+        return int(pFrame->GetWidth());
     return -1;
 }
 
@@ -207,6 +238,12 @@ int CProgramData::GetMediaHeight()
         return int(m_pPicture->GetHeight());
     if (m_pMovie)
         return int(m_pMovie->GetHeight());
+    if (m_pText)
+        return int(m_pText->GetHeight());
+    if (m_pClock)
+        return int(m_pClock->GetHeight());
+    if (CDrawSurface* pFrame = CurrentContinuousFrame())
+        return int(pFrame->GetHeight());
     return -1;
 }
 
@@ -334,6 +371,8 @@ void CProgramData::BuildTokens(CKeyTokens& t) const
     t.Mftion.Format(",mftion(%.3f,%.3f)", m_dScaleX, m_dScaleY);
     if (m_fOpacity != 1.0f)
         t.Opacity.Format(",%s(%f)", "opacity", double(m_fOpacity));
+    if (m_pContinuousPicture && m_pContinuousPicture->m_KeyPositionFlag && m_pCgrPosValue)
+        t.CgrPosSet.Format(",cgrposset(%d)", m_pCgrPosValue->m_BaseTime);
     CProgramData* self = const_cast<CProgramData*>(this);
     if (!(m_nViewX == 0 && m_nViewY == 0 && m_nViewWidth == self->GetMediaWidth() &&
           m_nViewHeight == self->GetMediaHeight()))
@@ -448,9 +487,12 @@ void CProgramData::WriteDB(CWorldObjectTableSet* pTable)
     m_nDirty &= ~DWORD(1);
     m_strPendingScript.Empty();
     CString script;
+    BOOL bDropPositions = m_pContinuousPicture && !m_pContinuousPicture->m_KeyPositionFlag;
     for (INT i = 0; i < INT(m_KeyLines.GetSize()); ++i) {
         if (m_KeyLines[i].Find("temp") >= 0)
             continue;
+        if (bDropPositions)
+            RemoveCgrPosSetToken(m_KeyLines[i]);
         script += m_KeyLines[i];
     }
     ParseScript(script);

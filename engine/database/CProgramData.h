@@ -136,6 +136,7 @@ public:
 
 private:
     void TakeMedia(CObjectData* pObject);
+    CDrawSurface* CurrentContinuousFrame();
     void CopyMotion(const CGraphicMove* pSource);
     void KeysChanged();
     void BuildTokens(struct CKeyTokens& tokens) const;

@@ -3,6 +3,8 @@
 #include "engine/database/CGraphicMove.h"
 #include "engine/database/CObjectData.h"
 #include "engine/database/CWorldObjectTableSet.h"
+#include "engine/media/CCgrPosValue.h"
+#include "engine/media/CContinuousPicture.h"
 #include "engine/media/CSoundClip.h"
 #include "support/DisplayFixture.h"
 #include "support/RecordFileBuilder.h"
@@ -328,6 +330,32 @@ TEST_F(CProgramDataTest, EffectCheckLooksDownFromTheGoverningKey)
         p.m_nEffectType = c.type;
         p.m_nEffectTime = c.time;
         EXPECT_EQ(p.CheckEffect(), c.answer) << c.script << " " << c.type << " " << c.time;
+    }
+}
+
+TEST_F(CProgramDataTest, ContinuousPicturesKeepKeyPositionsOnlyWithTheirFlag)
+{
+    const char script[] = "key(0,hide)\r\nkey(20,show,move(0.000,0.000),mftion(1.000,1.000),cgrposset(400))\r\n";
+    for (BYTE flag : {BYTE(0), BYTE(1)}) {
+        CObjectData material;
+        material.m_nKindCode = CObjectData::kindContinuous;
+        material.m_pContinuousPicture = new CContinuousPicture();
+        material.m_pContinuousPicture->m_KeyPositionFlag = flag;
+        material.m_pGraphicMove = new CGraphicMove();
+        CProgramData p;
+        p.SetData(0, "", "", "", script, CByteArray(), &material);
+        ASSERT_NE(p.m_pCgrPosValue, nullptr);
+        p.WriteDB();
+        EXPECT_STREQ(p.GetKeyLines()[1], flag ? "key(20,show,move(0.000,0.000),mftion(1.000,1.000),cgrposset(400))\r\n"
+                                              : "key(20,show,move(0.000,0.000),mftion(1.000,1.000))\r\n");
+        p.SeekFrame(30, 0, TRUE);
+        p.m_nStateFlags |= CProgramData::stateShown;
+        p.m_pCgrPosValue->m_BaseTime = 250;
+        p.m_nViewWidth = -1;
+        p.m_nViewHeight = -1;
+        p.WriteKey(30, FALSE);
+        EXPECT_STREQ(p.GetKeyLines()[2], flag ? "key(30,show,move(0.000,0.000),mftion(1.000,1.000),cgrposset(250))\r\n"
+                                              : "key(30,show,move(0.000,0.000),mftion(1.000,1.000))\r\n");
     }
 }
 
