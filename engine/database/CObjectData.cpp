@@ -93,9 +93,11 @@ BOOL PathExists(const CString& path)
 const BYTE* BlobData(const CByteArray& blob) { return blob.GetData(); }
 DWORD BlobSize(const CByteArray& blob) { return DWORD(blob.GetSize()); }
 
-// The material's picture is always a plain surface, never a text or clock
-// surface, so deleting it through its own type is sound.
-void DeletePicture(CDrawSurface* p)
+// The material's surfaces are always made as exactly the type they are
+// held as (a picture is never a text surface, a text never a clock), so
+// deleting them through that type is sound.
+template <class T>
+void DeleteExact(T* p)
 {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdelete-non-virtual-dtor"
@@ -147,14 +149,14 @@ void CObjectData::Reset()
 void CObjectData::FreeMedia()
 {
     delete m_pSourcePath;
-    DeletePicture(m_pPicture);
+    DeleteExact(m_pPicture);
     delete m_pMovie;
     delete m_pSound;
 #ifdef VEL_HAVE_TEXT_SURFACE
-    delete m_pText;
+    DeleteExact(m_pText);
 #endif
 #ifdef VEL_HAVE_CLOCK_SURFACE
-    delete m_pClock;
+    DeleteExact(m_pClock);
 #endif
 #ifdef VEL_HAVE_CONTINUOUS_PICTURE
     delete m_pContinuousPicture;
@@ -683,10 +685,10 @@ INT CObjectData::ReloadMedia()
     if (m_nKindCode == kindPicture) {
         CDrawSurface* pNew = nullptr;
         if (LoadPicture(pData, nData, &pNew) != 0) {
-            DeletePicture(pNew);
+            DeleteExact(pNew);
             return loadFailed;
         }
-        DeletePicture(m_pPicture);
+        DeleteExact(m_pPicture);
         m_pPicture = pNew;
     } else if (m_nKindCode == kindSound) {
         CSoundClip* pNew = nullptr;
@@ -735,7 +737,7 @@ INT CObjectData::SetTextData(const BYTE* pData, DWORD nLength, BOOL bTransparent
 #ifdef VEL_HAVE_TEXT_SURFACE
     CTextSurface* pNew = new CTextSurface();
     INT rc = pNew->SetFromBlob(pData, nLength, bTransparent);
-    delete m_pText;
+    DeleteExact(m_pText);
     m_pText = pNew;
     RebindPlacements();
     return rc;
@@ -752,7 +754,7 @@ INT CObjectData::SetClockData(const BYTE* pData, DWORD nLength, BOOL bTransparen
 #ifdef VEL_HAVE_CLOCK_SURFACE
     CClockSurface* pNew = new CClockSurface();
     INT rc = pNew->SetFromBlob(pData, nLength, bTransparent);
-    delete m_pClock;
+    DeleteExact(m_pClock);
     m_pClock = pNew;
     RebindPlacements();
     return rc;

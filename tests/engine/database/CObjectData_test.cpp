@@ -3,9 +3,15 @@
 #include "engine/database/CObjectTableSet.h"
 #include "engine/database/ProjectGlobals.h"
 #include "engine/database/SceneLists.h"
+#include "engine/database/TempFiles.h"
 #include "engine/media/CDrawSurface.h"
+#include "engine/media/CSoundClip.h"
+#include "engine/media/CSoundDevices.h"
+#include "platform/media/MultimediaDevices.h"
 #include "platform/window/WinUser.h"
 #include "support/DisplayFixture.h"
+#include "support/MediaClipFixture.h"
+#include "support/MediaFixtures.h"
 #include "support/PictureBuilders.h"
 #include "support/RecordFileBuilder.h"
 
@@ -14,6 +20,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -379,4 +387,51 @@ TEST_F(ObjectDataRowTest, FailedReadWritesNoRow)
     EXPECT_STREQ(m_table.m_strOtherData, "o");
     ASSERT_TRUE(m_table.SeekID(1));
     EXPECT_STREQ(m_table.m_strName, "pic");
+}
+
+// Sounds from a path and from a whole RIFF blob, on the dummy audio driver.
+class ObjectDataSoundTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_oldTempDir = g_TempDir;
+        g_TempDir = veltest::MakeTempFolder().c_str();
+        m_list = std::make_unique<veltest::ScopedTempList>();
+        veltest::UseAudioDriver("dummy");
+        m_mixers = g_SoundDevices.m_MixerCount;
+        g_SoundDevices.m_MixerCount = mixerGetNumDevs();
+    }
+    void TearDown() override
+    {
+        g_SoundDevices.m_MixerCount = m_mixers;
+        m_list.reset();
+        g_TempDir = m_oldTempDir;
+    }
+    CString m_oldTempDir;
+    std::unique_ptr<veltest::ScopedTempList> m_list;
+    UINT m_mixers = 0;
+};
+
+TEST_F(ObjectDataSoundTest, PathAndWholeRiffBlobLoad)
+{
+    std::string wav = veltest::MediaFixture("mono.wav");
+    CObjectData fromPath(nullptr, 1, "s", Blob(wav + '\0'), "wav", "");
+    EXPECT_EQ(fromPath.m_nLoadResult, 0);
+    ASSERT_NE(fromPath.m_pSound, nullptr);
+    EXPECT_GT(fromPath.m_pSound->m_Length, 0);
+    ASSERT_NE(fromPath.m_pSourcePath, nullptr);
+
+    std::ifstream in(wav, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.compare(0, 4, "RIFF"), 0);
+    CObjectData whole(nullptr, 1, "s", Blob(bytes), "wav", "");
+    EXPECT_EQ(whole.m_nLoadResult, 0);
+    ASSERT_NE(whole.m_pSound, nullptr);
+    EXPECT_EQ(whole.m_pSound->m_Length, fromPath.m_pSound->m_Length);
+    EXPECT_EQ(whole.m_pSourcePath, nullptr);
+
+    // A header whose stored length runs past the blob loads nothing.
+    CObjectData over(nullptr, 1, "s", Blob("HDR!" + Le32(0x7F000000u) + bytes), "wav", "");
+    EXPECT_EQ(over.m_nLoadResult, 1);
+    EXPECT_EQ(over.m_pSound, nullptr);
 }
