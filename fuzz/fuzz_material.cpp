@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)last;
     }
 
-    const void* split = std::memchr(data, 0xFF, size);
+    const void* split = size ? std::memchr(data, 0xFF, size) : nullptr;
     size_t nBlob = split ? size_t(static_cast<const uint8_t*>(split) - data) : size;
     std::string other = split ? std::string(reinterpret_cast<const char*>(data) + nBlob + 1, size - nBlob - 1)
                               : std::string();

@@ -8,34 +8,19 @@
 
 #include "engine/database/CGraphicMove.h"
 #include "engine/database/CObjectTableSet.h"
+#include "engine/database/CProgramData.h"
 #include "engine/database/ProjectGlobals.h"
 #include "engine/database/SceneLists.h"
+#include "engine/media/CClockSurface.h"
+#include "engine/media/CContinuousPicture.h"
 #include "engine/media/CDrawSurface.h"
 #include "engine/media/CMovieClip.h"
 #include "engine/media/CSoundClip.h"
 #include "engine/media/PictureFiles.h"
+#include "engine/media/CTextSurface.h"
 #include "platform/core/CFile.h"
 #include "platform/core/CFileFind.h"
 #include "platform/core/Exceptions.h"
-
-// Text, clock, continuous-picture and placement code is built in when those
-// classes are part of the tree.
-#if __has_include("engine/media/CTextSurface.h")
-#include "engine/media/CTextSurface.h"
-#define VEL_HAVE_TEXT_SURFACE 1
-#endif
-#if __has_include("engine/media/CClockSurface.h")
-#include "engine/media/CClockSurface.h"
-#define VEL_HAVE_CLOCK_SURFACE 1
-#endif
-#if __has_include("engine/media/CContinuousPicture.h")
-#include "engine/media/CContinuousPicture.h"
-#define VEL_HAVE_CONTINUOUS_PICTURE 1
-#endif
-#if __has_include("engine/database/CProgramData.h")
-#include "engine/database/CProgramData.h"
-#define VEL_HAVE_PROGRAM_DATA 1
-#endif
 
 namespace {
 
@@ -152,15 +137,9 @@ void CObjectData::FreeMedia()
     DeleteExact(m_pPicture);
     delete m_pMovie;
     delete m_pSound;
-#ifdef VEL_HAVE_TEXT_SURFACE
     DeleteExact(m_pText);
-#endif
-#ifdef VEL_HAVE_CLOCK_SURFACE
     DeleteExact(m_pClock);
-#endif
-#ifdef VEL_HAVE_CONTINUOUS_PICTURE
     delete m_pContinuousPicture;
-#endif
     delete m_pGraphicMove;
     Reset();
 }
@@ -411,7 +390,6 @@ INT CObjectData::LoadMovie(const BYTE* pBlob, DWORD nLength, CMovieClip** ppMovi
 
 INT CObjectData::LoadContinuous(void* pOwner, const BYTE* pBlob, DWORD nLength, CContinuousPicture* pPictures)
 {
-#ifdef VEL_HAVE_CONTINUOUS_PICTURE
     INT a = 0, b = 100;
     ParseContinueValues(m_strOtherData, a, b);
     BYTE black = BYTE(m_nFlags & flagBlackTransparent);
@@ -427,13 +405,6 @@ INT CObjectData::LoadContinuous(void* pOwner, const BYTE* pBlob, DWORD nLength, 
         e->Delete();
         return loadException;
     }
-#else
-    (void)pOwner;
-    (void)pBlob;
-    (void)nLength;
-    (void)pPictures;
-    return loadFailed;
-#endif
 }
 
 // ---------------------------------------------------------------------------
@@ -516,7 +487,6 @@ INT CObjectData::CreateFromRecord(void* pOwner, DWORD nID, LPCTSTR lpszName, con
         m_nKindCode = kindMovie;
         EnsureGraphicMove();
     } else if (m_strKind == kKindText) {
-#ifdef VEL_HAVE_TEXT_SURFACE
         if (m_pText == nullptr)
             m_pText = new CTextSurface();
         if (nData == 0)
@@ -524,13 +494,9 @@ INT CObjectData::CreateFromRecord(void* pOwner, DWORD nID, LPCTSTR lpszName, con
         INT rc = m_pText->SetFromBlob(pData, nData, bTransparent);
         if (rc != 0)
             return Fail(rc);
-#else
-        return Fail(loadFailed);
-#endif
         m_nKindCode = kindText;
         EnsureGraphicMove();
     } else if (m_strKind == kKindClock) {
-#ifdef VEL_HAVE_CLOCK_SURFACE
         if (m_pClock == nullptr)
             m_pClock = new CClockSurface();
         if (nData == 0)
@@ -538,15 +504,11 @@ INT CObjectData::CreateFromRecord(void* pOwner, DWORD nID, LPCTSTR lpszName, con
         INT rc = m_pClock->SetFromBlob(pData, nData, bTransparent);
         if (rc != 0)
             return Fail(rc);
-#else
-        return Fail(loadFailed);
-#endif
         m_nKindCode = kindClock;
         EnsureGraphicMove();
     } else if (m_strKind == kKindContinuous) {
         m_nKindCode = kindContinuous;
         if (nData > 0) {
-#ifdef VEL_HAVE_CONTINUOUS_PICTURE
             m_pContinuousPicture = new CContinuousPicture();
             if (m_strOtherData.IsEmpty())
                 m_strOtherData.Format("ContinueGraphics(%d,%d),", 0, INT(g_dFrameTime));
@@ -556,13 +518,9 @@ INT CObjectData::CreateFromRecord(void* pOwner, DWORD nID, LPCTSTR lpszName, con
             SetSourcePath(m_pContinuousPicture->m_Source);
             if (rc != 0)
                 return Fail(rc);
-#else
-            return Fail(LoadContinuous(pOwner, pData, nData, nullptr));
-#endif
         }
         EnsureGraphicMove();
     } else {
-        (void)bTransparent;
         return loadOK;
     }
     RefreshMoveFlags();
@@ -578,12 +536,10 @@ void CObjectData::WriteDB()
         m_pGraphicMove->FormatMotionText(m_strOtherData);
         if ((m_nFlags & flagBlackTransparent) != 0)
             m_strOtherData += kTagBlack;
-#ifdef VEL_HAVE_CONTINUOUS_PICTURE
         if (m_nKindCode == kindContinuous && m_pContinuousPicture != nullptr) {
             CString settings;
             m_strOtherData += m_pContinuousPicture->FormatSettings(settings);
         }
-#endif
     }
     if (m_bSubFolders != 0)
         m_strOtherData += kTagSubFolder;
@@ -602,16 +558,12 @@ void CObjectData::WriteDB()
             pTable->m_Object.SetSize(n + 1);
             std::memcpy(pTable->m_Object.GetData(), m_pSourcePath->GetString(), size_t(n) + 1);
         }
-#ifdef VEL_HAVE_TEXT_SURFACE
         else if (m_strKind == kKindText && m_pText != nullptr) {
             m_pText->Serialize(pTable->m_Object);
         }
-#endif
-#ifdef VEL_HAVE_CLOCK_SURFACE
         else if (m_strKind == kKindClock && m_pClock != nullptr) {
             m_pClock->Serialize(pTable->m_Object);
         }
-#endif
         pTable->m_strKind = m_strKind;
         pTable->m_strOtherData = m_strOtherData;
         pTable->Update();
@@ -663,13 +615,11 @@ INT CObjectData::ReadDB(DWORD nID)
 
 void CObjectData::RebindPlacements()
 {
-#ifdef VEL_HAVE_PROGRAM_DATA
     for (INT_PTR i = 0; i < g_ProgramList.GetSize(); ++i) {
         CProgramData* pProgram = static_cast<CProgramData*>(g_ProgramList[i]);
         if (pProgram != nullptr && pProgram->m_pObject == this)
             pProgram->RebindObject();
     }
-#endif
 }
 
 INT CObjectData::ReloadMedia()
@@ -707,7 +657,6 @@ INT CObjectData::ReloadMedia()
         delete m_pMovie;
         m_pMovie = pNew;
     }
-#ifdef VEL_HAVE_CONTINUOUS_PICTURE
     if (m_pContinuousPicture != nullptr) {
         CContinuousPicture* pNew = new CContinuousPicture();
         pNew->m_SubFolders = m_bSubFolders;
@@ -727,43 +676,28 @@ INT CObjectData::ReloadMedia()
         delete m_pContinuousPicture;
         m_pContinuousPicture = pNew;
     }
-#endif
     RebindPlacements();
     return loadOK;
 }
 
 INT CObjectData::SetTextData(const BYTE* pData, DWORD nLength, BOOL bTransparent)
 {
-#ifdef VEL_HAVE_TEXT_SURFACE
     CTextSurface* pNew = new CTextSurface();
     INT rc = pNew->SetFromBlob(pData, nLength, bTransparent);
     DeleteExact(m_pText);
     m_pText = pNew;
     RebindPlacements();
     return rc;
-#else
-    (void)pData;
-    (void)nLength;
-    (void)bTransparent;
-    return loadFailed;
-#endif
 }
 
 INT CObjectData::SetClockData(const BYTE* pData, DWORD nLength, BOOL bTransparent)
 {
-#ifdef VEL_HAVE_CLOCK_SURFACE
     CClockSurface* pNew = new CClockSurface();
     INT rc = pNew->SetFromBlob(pData, nLength, bTransparent);
     DeleteExact(m_pClock);
     m_pClock = pNew;
     RebindPlacements();
     return rc;
-#else
-    (void)pData;
-    (void)nLength;
-    (void)bTransparent;
-    return loadFailed;
-#endif
 }
 
 void CObjectData::SetGraphicMove(const CGraphicMove* pMove)
@@ -784,18 +718,12 @@ INT CObjectData::GetMediaWidth()
         return INT(m_pMovie->GetWidth());
     if (m_pPicture != nullptr)
         return INT(m_pPicture->GetWidth());
-#ifdef VEL_HAVE_TEXT_SURFACE
     if (m_pText != nullptr)
         return INT(m_pText->GetWidth());
-#endif
-#ifdef VEL_HAVE_CLOCK_SURFACE
     if (m_pClock != nullptr)
         return INT(m_pClock->GetWidth());
-#endif
-#ifdef VEL_HAVE_CONTINUOUS_PICTURE
     if (m_pContinuousPicture != nullptr)
         return INT(m_pContinuousPicture->GetFrameWidth(m_pContinuousPicture->m_CurrentIndex));
-#endif
     return -1;
 }
 
@@ -809,15 +737,11 @@ CString MakeUniqueObjectName(LPCTSTR lpszBase, const CObjectData* pIgnoreObject,
     CString candidate = base;
     for (int n = 0;; ++n) {
         BOOL bTaken = candidate == kBackgroundName;
-#ifdef VEL_HAVE_PROGRAM_DATA
         for (INT_PTR i = 0; !bTaken && i < g_ProgramList.GetSize(); ++i) {
             const CProgramData* pProgram = static_cast<const CProgramData*>(g_ProgramList[i]);
             if (pProgram != nullptr && pProgram != pIgnoreProgram && pProgram->m_strObjectName == candidate)
                 bTaken = TRUE;
         }
-#else
-        (void)pIgnoreProgram;
-#endif
         for (INT_PTR i = 0; !bTaken && i < g_ObjectList.GetSize(); ++i) {
             const CObjectData* pObject = static_cast<const CObjectData*>(g_ObjectList[i]);
             if (pObject != nullptr && pObject != pIgnoreObject && pObject->m_strName.Find(candidate) >= 0)

@@ -1,12 +1,15 @@
 #include "engine/database/CObjectData.h"
 #include "engine/database/CGraphicMove.h"
 #include "engine/database/CObjectTableSet.h"
+#include "engine/database/CProgramData.h"
 #include "engine/database/ProjectGlobals.h"
 #include "engine/database/SceneLists.h"
 #include "engine/database/TempFiles.h"
+#include "engine/media/CContinuousPicture.h"
 #include "engine/media/CDrawSurface.h"
 #include "engine/media/CSoundClip.h"
 #include "engine/media/CSoundDevices.h"
+#include "engine/media/CTextSurface.h"
 #include "platform/media/MultimediaDevices.h"
 #include "platform/window/WinUser.h"
 #include "support/DisplayFixture.h"
@@ -19,6 +22,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -262,6 +266,16 @@ TEST(ObjectDataNames, UniqueAgainstMaterialsAndTheBackgroundName)
                  {"背景背景背景だじょー", nullptr, "背景背景背景だじょー0"}};
     for (auto& c : cases)
         EXPECT_STREQ(MakeUniqueObjectName(c.base, c.ignore, nullptr), c.expected) << c.base;
+    // Placements take their exact names only.
+    CProgramData a0, abc;
+    a0.m_strObjectName = "A0";
+    abc.m_strObjectName = "Cx";
+    g_ProgramList.Add(&a0);
+    g_ProgramList.Add(&abc);
+    EXPECT_STREQ(MakeUniqueObjectName("A", nullptr, nullptr), "A1");
+    EXPECT_STREQ(MakeUniqueObjectName("A", nullptr, &a0), "A0");
+    EXPECT_STREQ(MakeUniqueObjectName("C", nullptr, nullptr), "C");
+    g_ProgramList.RemoveAll();
     g_ObjectList.RemoveAll();
     EXPECT_STREQ(MakeUniqueObjectName("背景背景背景だじょー", nullptr, nullptr), "背景背景背景だじょー0");
 }
@@ -387,6 +401,84 @@ TEST_F(ObjectDataRowTest, FailedReadWritesNoRow)
     EXPECT_STREQ(m_table.m_strOtherData, "o");
     ASSERT_TRUE(m_table.SeekID(1));
     EXPECT_STREQ(m_table.m_strName, "pic");
+}
+
+// Placements borrow the material's media: reloading the row hands them the
+// new objects, and a row that fails to load leaves them nothing to draw.
+TEST_F(ObjectDataRowTest, ReadRebindsThePlacementsOfTheMaterial)
+{
+    OpenTable({Row(0, "pic", m_bmp + '\0', "bmp", ""), Row(1, "gone", m_folder + "gone.bmp" + '\0', "bmp", "")});
+    CObjectData m, other;
+    ASSERT_EQ(m.ReadDB(0), 0);
+    ASSERT_EQ(other.ReadDB(0), 0);
+    CProgramData shows, showsOther;
+    shows.AttachObject(&m);
+    showsOther.AttachObject(&other);
+    g_ProgramList.Add(&shows);
+    g_ProgramList.Add(&showsOther);
+    CDrawSurface* pOtherPicture = other.m_pPicture;
+
+    EXPECT_EQ(m.ReadDB(0), 0);
+    EXPECT_EQ(shows.m_pPicture, m.m_pPicture);
+    EXPECT_NE(shows.m_pGraphicMove, nullptr);
+    EXPECT_EQ(showsOther.m_pPicture, pOtherPicture);
+    EXPECT_EQ(m.ReadDB(1), 2);
+    EXPECT_EQ(shows.m_pPicture, nullptr);
+    EXPECT_EQ(showsOther.m_pPicture, pOtherPicture);
+    g_ProgramList.RemoveAll();
+}
+
+TEST_F(ObjectDataRowTest, TextRowRoundTripAndContinuousDefaults)
+{
+    if (!vel::EnsureApplication())
+        GTEST_SKIP() << "no display for the font machinery";
+    LOGFONT lf{};
+    lf.lfHeight = -12;
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = SHIFTJIS_CHARSET;
+    std::strncpy(lf.lfFaceName, "ＭＳ ゴシック", LF_FACESIZE - 1);
+    CTextSurface text;
+    ASSERT_EQ(text.SetText("abc", &lf, RGB(255, 0, 0), 0, 0), 0);
+    CByteArray blob;
+    text.Serialize(blob);
+
+    OpenTable({Row(0, "t", Str(blob), "strings", "黒を透明とする,")});
+    CObjectData m;
+    ASSERT_EQ(m.ReadDB(0), 0);
+    ASSERT_NE(m.m_pText, nullptr);
+    EXPECT_STREQ(m.m_pText->m_Text, "abc");
+    EXPECT_EQ(m.m_nKindCode, CObjectData::kindText);
+    EXPECT_EQ(m.m_nImageIndex, 2);
+    EXPECT_EQ(m.m_nFlags, DWORD(CObjectData::flagBlackTransparent));
+    EXPECT_GT(m.GetMediaWidth(), 0);
+    CTextSurface* pOld = m.m_pText;
+    EXPECT_EQ(m.SetTextData(blob.GetData(), DWORD(blob.GetSize()), FALSE), 0);
+    EXPECT_NE(m.m_pText, pOld);
+    m.WriteDB();
+    ASSERT_TRUE(m_table.SeekID(0));
+    CByteArray rewritten;
+    m.m_pText->Serialize(rewritten);
+    EXPECT_EQ(Str(m_table.m_Object), Str(rewritten));
+    EXPECT_STREQ(m_table.m_strOtherData, "GraphicMoveType1,黒を透明とする,");
+
+    // A new sequence gets the interval of one frame (50 ms at 20 frames per
+    // second); a folder without pictures fails and resets.
+    std::string folder = m_folder + "seq/";
+    std::filesystem::create_directory(folder);
+    WriteFile(folder + "a1.bmp", Bmp2x1());
+    WriteFile(folder + "a2.bmp", Bmp2x1());
+    CObjectData seq(nullptr, 2, "seq", Blob(folder + "*.bmp" + '\0'), "連続画像", "");
+    EXPECT_EQ(seq.m_nLoadResult, 0);
+    ASSERT_NE(seq.m_pContinuousPicture, nullptr);
+    EXPECT_EQ(seq.m_pContinuousPicture->GetSize(), 2);
+    EXPECT_EQ(seq.m_pContinuousPicture->m_Interval, 50);
+    EXPECT_STREQ(seq.m_strOtherData, "ContinueGraphics(0,50),GraphicMoveType1,");
+    ASSERT_NE(seq.m_pSourcePath, nullptr);
+    EXPECT_STREQ(*seq.m_pSourcePath, (folder + "*.bmp").c_str());
+    EXPECT_EQ(seq.GetMediaWidth(), 2);
+    CObjectData empty(nullptr, 2, "seq", Blob(m_folder + "none*.bmp" + '\0'), "連続画像", "");
+    EXPECT_EQ(empty.m_nLoadResult, CContinuousPicture::kNoPicture);
+    EXPECT_EQ(empty.m_pContinuousPicture, nullptr);
 }
 
 // Sounds from a path and from a whole RIFF blob, on the dummy audio driver.
