@@ -78,18 +78,6 @@ BOOL PathExists(const CString& path)
 const BYTE* BlobData(const CByteArray& blob) { return blob.GetData(); }
 DWORD BlobSize(const CByteArray& blob) { return DWORD(blob.GetSize()); }
 
-// The material's surfaces are always made as exactly the type they are
-// held as (a picture is never a text surface, a text never a clock), so
-// deleting them through that type is sound.
-template <class T>
-void DeleteExact(T* p)
-{
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdelete-non-virtual-dtor"
-    delete p;
-#pragma GCC diagnostic pop
-}
-
 }  // namespace
 
 CObjectData::CObjectData()
@@ -134,11 +122,11 @@ void CObjectData::Reset()
 void CObjectData::FreeMedia()
 {
     delete m_pSourcePath;
-    DeleteExact(m_pPicture);
+    delete m_pPicture;
     delete m_pMovie;
     delete m_pSound;
-    DeleteExact(m_pText);
-    DeleteExact(m_pClock);
+    delete m_pText;
+    delete m_pClock;
     delete m_pContinuousPicture;
     delete m_pGraphicMove;
     Reset();
@@ -635,10 +623,10 @@ INT CObjectData::ReloadMedia()
     if (m_nKindCode == kindPicture) {
         CDrawSurface* pNew = nullptr;
         if (LoadPicture(pData, nData, &pNew) != 0) {
-            DeleteExact(pNew);
+            delete pNew;
             return loadFailed;
         }
-        DeleteExact(m_pPicture);
+        delete m_pPicture;
         m_pPicture = pNew;
     } else if (m_nKindCode == kindSound) {
         CSoundClip* pNew = nullptr;
@@ -684,7 +672,7 @@ INT CObjectData::SetTextData(const BYTE* pData, DWORD nLength, BOOL bTransparent
 {
     CTextSurface* pNew = new CTextSurface();
     INT rc = pNew->SetFromBlob(pData, nLength, bTransparent);
-    DeleteExact(m_pText);
+    delete m_pText;
     m_pText = pNew;
     RebindPlacements();
     return rc;
@@ -694,7 +682,7 @@ INT CObjectData::SetClockData(const BYTE* pData, DWORD nLength, BOOL bTransparen
 {
     CClockSurface* pNew = new CClockSurface();
     INT rc = pNew->SetFromBlob(pData, nLength, bTransparent);
-    DeleteExact(m_pClock);
+    delete m_pClock;
     m_pClock = pNew;
     RebindPlacements();
     return rc;
