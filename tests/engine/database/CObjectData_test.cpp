@@ -63,11 +63,11 @@ const BYTE* P(const std::string& s) { return reinterpret_cast<const BYTE*>(s.dat
 
 std::string Bmp2x1()
 {
-    picture::BmpSpec spec;
-    spec.width = 2;
-    spec.height = 1;
-    spec.pixels = {0, 0, 255, 255, 0, 0, 0, 0};
-    picture::Bytes b = picture::MakeBmp(spec);
+    picture::BmpSpec layout;
+    layout.width = 2;
+    layout.height = 1;
+    layout.pixels = {0, 0, 255, 255, 0, 0, 0, 0};
+    picture::Bytes b = picture::MakeBmp(layout);
     return std::string(b.begin(), b.end());
 }
 
