@@ -860,6 +860,10 @@ LRESULT ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
             w->icon = icon;
             QImage image = IconImage(icon);
             label->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+            // An icon static takes the size of its icon (templates give it
+            // none), unless it centres the icon in a size of its own.
+            if ((w->style & SS_TYPEMASK) == SS_ICON && !(w->style & SS_CENTERIMAGE) && !image.isNull())
+                label->resize(image.size());
             return reinterpret_cast<LRESULT>(old);
         }
         if (msg == STM_GETICON || msg == STM_GETIMAGE)

@@ -366,6 +366,9 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWindowName, 
         return nullptr;
     if (dwStyle & WS_VISIBLE)
         w->widget->show();
+    else if (dwStyle & WS_CHILD)
+        // A child that is not hidden outright would appear with its parent.
+        w->widget->hide();
     return h;
 }
 
