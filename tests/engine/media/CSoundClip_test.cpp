@@ -137,8 +137,9 @@ TEST_P(SoundClipFormat, PlaysSeeksAndStopsFromAPrivateCopy)
     std::string temp = clip.m_pTempPath->GetString();
     EXPECT_EQ(temp.rfind(m_dir + "wave", 0), 0u) << temp;
     EXPECT_EQ(temp.size() > 4 && temp.substr(temp.size() - 4) == ".mid", f.midi) << temp;
-    if (!f.midi)
+    if (!f.midi) {
         EXPECT_EQ(temp.substr(temp.size() - 4), ".tmp");
+    }
     EXPECT_TRUE(IsListed(temp));
     EXPECT_EQ(ReadBytes(temp), ReadBytes(MediaFixture(f.file)));
 
