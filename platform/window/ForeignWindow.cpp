@@ -219,28 +219,49 @@ HWND ForeignParent(HWND hWnd)
     return parent;
 }
 
-HWND TopNativeChild(HWND hWnd)
+HWND NativeRelative(HWND hWnd, UINT cmd)
 {
     xcb_connection_t* c = Connection();
-    if (!c)
+    if (!c || (cmd != GW_CHILD && cmd != GW_HWNDNEXT && cmd != GW_HWNDPREV))
         return nullptr;
     xcb_window_t id = 0;
     if (Window* w = Find(hWnd)) {
-        // A window that never had a native id has no child from outside.
-        if (!w->widget || !w->widget->internalWinId())
+        // Only the children of our windows come from here; a window that
+        // never had a native id has no child from outside.
+        if (cmd != GW_CHILD || !w->widget || !w->widget->internalWinId())
             return nullptr;
         id = static_cast<xcb_window_t>(w->widget->internalWinId());
     } else if (!ForeignId(hWnd, &id)) {
         return nullptr;
     }
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr);
+    xcb_window_t list = id;
+    if (cmd != GW_CHILD) {
+        xcb_query_tree_reply_t* up = xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr);
+        if (!up)
+            return nullptr;
+        list = up->parent;
+        std::free(up);
+        if (list == XCB_WINDOW_NONE)
+            return nullptr;
+    }
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, list), nullptr);
     if (!tree)
         return nullptr;
-    // Children come bottom first.
+    // Children come bottom first; the first child is the topmost, and the
+    // next window is the one below.
     int count = xcb_query_tree_children_length(tree);
-    HWND top = count > 0 ? HandleOf(xcb_query_tree_children(tree)[count - 1]) : nullptr;
+    const xcb_window_t* kids = xcb_query_tree_children(tree);
+    int at = -1;
+    if (cmd == GW_CHILD) {
+        at = count - 1;
+    } else {
+        for (int i = 0; i < count; ++i)
+            if (kids[i] == id)
+                at = cmd == GW_HWNDNEXT ? i - 1 : i + 1;
+    }
+    HWND found = at >= 0 && at < count ? HandleOf(kids[at]) : nullptr;
     std::free(tree);
-    return top;
+    return found;
 }
 
 bool PostToForeign(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)

@@ -18,8 +18,9 @@ bool ForeignClientRect(HWND hWnd, RECT* rect);
 bool ForeignWindowRect(HWND hWnd, RECT* rect);
 // The X11 parent as a handle (ours or foreign); null for a top-level window.
 HWND ForeignParent(HWND hWnd);
-// The topmost X11 child window of a window (ours or foreign) as a handle.
-HWND TopNativeChild(HWND hWnd);
+// GW_CHILD: the topmost X11 child of a window (ours or foreign); GW_HWNDNEXT
+// and GW_HWNDPREV: the foreign window below or above among its siblings.
+HWND NativeRelative(HWND hWnd, UINT cmd);
 // Messages to a window of another process. Only WM_CLOSE crosses; the
 // owning process posts it to its window. False for anything else.
 bool PostToForeign(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -721,10 +721,12 @@ void GetDialogBaseUnits(HFONT font, int* cxChar, int* cyChar);
 // becomes a native window for it) and for a foreign handle; FromNativeWindowId
 // gives our window of that id, else the foreign window's handle, which is the
 // id itself (null when no such window exists). IsWindow, GetClientRect,
-// GetWindowRect, GetParent, GetWindow (GW_CHILD) and GetWindowThreadProcessId
-// work on foreign windows; CreateWindowEx puts a WS_CHILD inside a foreign
-// parent; PostMessage and SendMessage deliver WM_CLOSE (only) to the process
-// that owns a foreign window, which posts it to that window.
+// GetWindowRect, GetParent, GetWindow (GW_CHILD, GW_HWNDNEXT, GW_HWNDPREV) and
+// GetWindowThreadProcessId work on foreign windows; GW_CHILD of our window
+// finds a window of another process inside it; CreateWindowEx puts a
+// WS_CHILD inside a foreign parent, and that child is destroyed when its
+// parent goes; PostMessage and SendMessage deliver WM_CLOSE (only) to the
+// process that owns a foreign window, which posts it to that window.
 unsigned long GetNativeWindowId(HWND hWnd);
 HWND FromNativeWindowId(unsigned long id);
 

@@ -529,7 +529,7 @@ HWND GetWindow(HWND hWnd, UINT uCmd)
     Window* w = Find(hWnd);
     if (!w || (uCmd == GW_CHILD && w->children.empty()))
         // Foreign windows, and windows of another process inside ours.
-        return uCmd == GW_CHILD ? vel::win::TopNativeChild(hWnd) : nullptr;
+        return vel::win::NativeRelative(hWnd, uCmd);
     if (uCmd == GW_CHILD)
         return w->children.front();
     if (uCmd == GW_OWNER)

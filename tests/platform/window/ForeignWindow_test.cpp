@@ -164,6 +164,40 @@ TEST_F(ForeignWindowTest, ChildOfAnotherProcessIsSeenAndClosed)
     EXPECT_EQ(GetWindow(host, GW_CHILD), nullptr);
 }
 
+// Two processes' windows in one host: each is told apart by its process,
+// and a close reaches only the one it is meant for.
+TEST_F(ForeignWindowTest, SiblingsOfTwoProcesses)
+{
+    Helper first(vel::GetNativeWindowId(host));
+    ASSERT_TRUE(first.started);
+    HWND lower = WaitForChild();
+    ASSERT_NE(lower, nullptr);
+    Helper second(vel::GetNativeWindowId(host));
+    ASSERT_TRUE(second.started);
+    HWND upper = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        vel::ProcessPendingEvents();
+        upper = GetWindow(host, GW_CHILD);
+        return upper != nullptr && upper != lower;
+    }));
+
+    DWORD pid = 0;
+    GetWindowThreadProcessId(upper, &pid);
+    EXPECT_EQ(pid, second.pi.dwProcessId);
+    EXPECT_EQ(GetWindow(upper, GW_HWNDNEXT), lower);
+    EXPECT_EQ(GetWindow(lower, GW_HWNDPREV), upper);
+    EXPECT_EQ(GetWindow(lower, GW_HWNDNEXT), nullptr);
+    GetWindowThreadProcessId(lower, &pid);
+    EXPECT_EQ(pid, first.pi.dwProcessId);
+
+    EXPECT_TRUE(PostMessage(lower, WM_CLOSE, 0, 0));
+    EXPECT_EQ(first.Finish(), static_cast<DWORD>(kClosed));
+    EXPECT_TRUE(IsWindow(upper));
+    EXPECT_EQ(WaitForSingleObject(second.pi.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_TRUE(SendMessage(upper, WM_CLOSE, 0, 0) == 0);
+    EXPECT_EQ(second.Finish(), static_cast<DWORD>(kClosed));
+}
+
 TEST_F(ForeignWindowTest, ChildEndsWhenItsParentGoes)
 {
     Helper helper(vel::GetNativeWindowId(host));
