@@ -198,11 +198,25 @@ TEST_F(ForeignWindowTest, SiblingsOfTwoProcesses)
     EXPECT_EQ(second.Finish(), static_cast<DWORD>(kClosed));
 }
 
-TEST_F(ForeignWindowTest, ChildEndsWhenItsParentGoes)
+// The other process's window sits in a control of a dialog-like window (a
+// preview box) and ends when that window goes.
+TEST_F(ForeignWindowTest, ChildInAControlEndsWhenItsParentGoes)
 {
-    Helper helper(vel::GetNativeWindowId(host));
+    HWND box = CreateWindowEx(0, WC_STATIC, "", WS_CHILD | WS_VISIBLE, 10, 10, 64, 48, host, nullptr, nullptr, nullptr);
+    ASSERT_NE(box, nullptr);
+    Helper helper(vel::GetNativeWindowId(box));
     ASSERT_TRUE(helper.started);
-    ASSERT_NE(WaitForChild(), nullptr);
+    HWND child = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        vel::ProcessPendingEvents();
+        return (child = GetWindow(box, GW_CHILD)) != nullptr;
+    }));
+    EXPECT_EQ(GetParent(child), box);
+    RECT r = {};
+    EXPECT_TRUE(GetClientRect(child, &r));
+    EXPECT_EQ(r.right, 64);
+    EXPECT_EQ(r.bottom, 48);
+
     DestroyWindow(host);
     // The host's loop goes on meanwhile, which hands the destruction to the server.
     WaitUntil([&] {
