@@ -8,6 +8,8 @@
 // wake-up dispatches them.
 #include "platform/window/WindowInternal.h"
 
+#include "platform/window/ForeignWindow.h"
+
 #include "platform/core/CString.h"
 #include "platform/kernel/Kernel.h"
 
@@ -161,6 +163,12 @@ using vel::win::Window;
 LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     Window* w = Find(hWnd);
+    if (!w && hWnd) {
+        // A window of another process cannot be called: the request goes to
+        // its process as a posted message.
+        vel::win::PostToForeign(hWnd, Msg, wParam, lParam);
+        return 0;
+    }
     if (!w || !w->proc)
         return 0;
     MSG saved = vel::win::g_current;
@@ -173,7 +181,7 @@ LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     if (hWnd && !Find(hWnd))
-        return FALSE;
+        return vel::win::PostToForeign(hWnd, Msg, wParam, lParam) ? TRUE : FALSE;
     if (Msg == WM_QUIT) {
         PostQuitMessage(static_cast<int>(wParam));
         return TRUE;

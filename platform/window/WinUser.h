@@ -567,6 +567,10 @@ HWND GetActiveWindow();
 HWND SetActiveWindow(HWND hWnd);
 BOOL FlashWindow(HWND hWnd, BOOL bInvert);
 HWND WindowFromPoint(POINT Point);
+// The process that owns the window (its _NET_WM_PID for a foreign window;
+// 0 when the window does not exist or does not tell), and its thread, which
+// is named by the same number as each process has one.
+DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId);
 
 // Accelerator tables (from the resources) turn key messages into commands.
 struct HACCEL__;
@@ -712,8 +716,17 @@ bool GetWindowBackImage(HWND hWnd, DWORD** bits, int* width, int* height, int* p
 HFONT CreateDialogFont(const char* faceName, int pointSize, int weight, bool italic);
 void GetDialogBaseUnits(HFONT font, int* cxChar, int* cyChar);
 
-// Native X11 id of a top-level window (0 when there is none), and the
-// reverse lookup among our own windows.
+// The handle that crosses a process (a command line) is the window's native
+// X11 id: GetNativeWindowId gives it for any window of ours (a child control
+// becomes a native window for it) and for a foreign handle; FromNativeWindowId
+// gives our window of that id, else the foreign window's handle, which is the
+// id itself (null when no such window exists). IsWindow, GetClientRect,
+// GetWindowRect, GetParent, GetWindow (GW_CHILD, GW_HWNDNEXT, GW_HWNDPREV) and
+// GetWindowThreadProcessId work on foreign windows; GW_CHILD of our window
+// finds a window of another process inside it; CreateWindowEx puts a
+// WS_CHILD inside a foreign parent, and that child is destroyed when its
+// parent goes; PostMessage and SendMessage deliver WM_CLOSE (only) to the
+// process that owns a foreign window, which posts it to that window.
 unsigned long GetNativeWindowId(HWND hWnd);
 HWND FromNativeWindowId(unsigned long id);
 

@@ -2,6 +2,8 @@
 // styles, texts, geometry, visibility, painting and the back image.
 #include "platform/window/WindowInternal.h"
 
+#include "platform/window/ForeignWindow.h"
+
 #include "platform/core/CString.h"
 #include "platform/core/Cp932.h"
 #include "platform/gdi/Gdi.h"
@@ -231,9 +233,16 @@ bool SaveWindowImage(HWND hWnd, const char* pngPath)
 unsigned long GetNativeWindowId(HWND hWnd)
 {
     win::Window* w = win::Find(hWnd);
+    if (!w && win::IsForeignWindow(hWnd))
+        return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(hWnd));
     if (!w || !w->widget)
         return 0;
-    return static_cast<unsigned long>(w->widget->winId());
+    // The id may leave the process: close requests must reach us, and the
+    // window tells whose it is.
+    win::WatchForeignEvents();
+    unsigned long id = static_cast<unsigned long>(w->widget->winId());
+    win::StampProcessId(id);
+    return id;
 }
 
 HWND FromNativeWindowId(unsigned long id)
@@ -243,7 +252,8 @@ HWND FromNativeWindowId(unsigned long id)
         if (w->widget && w->widget->internalWinId() && static_cast<unsigned long>(w->widget->internalWinId()) == id)
             return h;
     }
-    return nullptr;
+    HWND foreign = reinterpret_cast<HWND>(static_cast<uintptr_t>(id));
+    return win::IsForeignWindow(foreign) ? foreign : nullptr;
 }
 
 } // namespace vel
@@ -261,10 +271,13 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWindowName, 
     if (!vel::win::HaveApplication())
         return nullptr;
     Window* parent = hWndParent ? Find(hWndParent) : nullptr;
-    if (hWndParent && !parent)
+    // A child window can live inside a window of another process.
+    const bool foreignParent = hWndParent && !parent && (dwStyle & WS_CHILD) && vel::win::IsForeignWindow(hWndParent);
+    if (hWndParent && !parent && !foreignParent)
         return nullptr;
-    if ((dwStyle & WS_CHILD) && !parent)
+    if ((dwStyle & WS_CHILD) && !parent && !foreignParent)
         return nullptr;
+    vel::win::WatchForeignEvents();
 
     auto owned = std::make_unique<Window>();
     Window* w = owned.get();
@@ -338,6 +351,8 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWindowName, 
         if (w->icon)
             widget->setWindowIcon(QIcon(QPixmap::fromImage(vel::win::IconImage(w->icon))));
     }
+    if (foreignParent)
+        vel::win::EmbedInForeign(w->hwnd, widget, hWndParent);
     vel::win::ApplyEnabled(w);
     if (dwExStyle & WS_EX_ACCEPTFILES)
         widget->setAcceptDrops(true);
@@ -449,7 +464,7 @@ BOOL DestroyWindow(HWND hWnd)
     return TRUE;
 }
 
-BOOL IsWindow(HWND hWnd) { return Find(hWnd) != nullptr; }
+BOOL IsWindow(HWND hWnd) { return Find(hWnd) != nullptr || vel::win::IsForeignWindow(hWnd); }
 
 BOOL IsChild(HWND hWndParent, HWND hWnd)
 {
@@ -466,7 +481,7 @@ HWND GetParent(HWND hWnd)
 {
     Window* w = Find(hWnd);
     if (!w)
-        return nullptr;
+        return vel::win::ForeignParent(hWnd);
     return (w->style & WS_CHILD) ? w->parent : w->owner;
 }
 
@@ -512,10 +527,11 @@ int GetDlgCtrlID(HWND hWnd)
 HWND GetWindow(HWND hWnd, UINT uCmd)
 {
     Window* w = Find(hWnd);
-    if (!w)
-        return nullptr;
+    if (!w || (uCmd == GW_CHILD && w->children.empty()))
+        // Foreign windows, and windows of another process inside ours.
+        return vel::win::NativeRelative(hWnd, uCmd);
     if (uCmd == GW_CHILD)
-        return w->children.empty() ? nullptr : w->children.front();
+        return w->children.front();
     if (uCmd == GW_OWNER)
         return w->owner;
     if (uCmd == GW_HWNDNEXT || uCmd == GW_HWNDPREV) {
@@ -837,7 +853,9 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
 BOOL GetWindowRect(HWND hWnd, LPRECT lpRect)
 {
     Window* w = Find(hWnd);
-    if (!w || !w->widget || !lpRect)
+    if (!w)
+        return vel::win::ForeignWindowRect(hWnd, lpRect);
+    if (!w->widget || !lpRect)
         return FALSE;
     QWidget* widget = w->widget;
     QRect r;
@@ -852,7 +870,9 @@ BOOL GetWindowRect(HWND hWnd, LPRECT lpRect)
 BOOL GetClientRect(HWND hWnd, LPRECT lpRect)
 {
     Window* w = Find(hWnd);
-    if (!w || !w->widget || !lpRect)
+    if (!w)
+        return vel::win::ForeignClientRect(hWnd, lpRect);
+    if (!w->widget || !lpRect)
         return FALSE;
     *lpRect = {0, 0, w->widget->width(), w->widget->height()};
     return TRUE;
