@@ -211,6 +211,20 @@ TEST_F(BackgroundTest, FailedLoadsShowBlackAndKeepTheRow)
     }
 }
 
+// A table that fails while it is walked is reported; nothing is written.
+TEST_F(BackgroundTest, DamagedTableIsNotRewritten)
+{
+    OpenTable({Row(0, kName, U32(0x123456), kColour)});
+    // A record whose size runs past its table's area.
+    std::string damaged = File({{CObjectTableSet::kTableName, {U32(1000) + "xx"}}});
+    m_folder.Write("p.vlm", damaged);
+    CBKObjectData bk(TRUE);
+    EXPECT_EQ(bk.m_nKind, CBKObjectData::bkColour);
+    ASSERT_NE(bk.m_pBackSurface, nullptr);
+    EXPECT_EQ(TempFolder::Read(m_db), damaged);
+    EXPECT_EQ(bk.Draw(1, bk.m_pBackSurface, 0, 0, 1.0), 0);
+}
+
 TEST_F(BackgroundTest, PicturePlacements)
 {
     std::string small = m_folder.Write("small.bmp", GradientBmp(3, 2));
