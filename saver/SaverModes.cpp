@@ -1,0 +1,34 @@
+#include "saver/SaverModes.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+// TODO(saver window): CSaverWnd in the given mode.
+CWnd* NewSaverWindow(int) { return nullptr; }
+
+// TODO(saver window): CSaverWnd::Create.
+BOOL CreateSaverWindow(CWnd*, DWORD, DWORD, const RECT&, HWND) { return FALSE; }
+
+// TODO(full-screen window): CFullScreenWnd.
+CWnd* NewFullScreenWindow() { return nullptr; }
+
+// TODO(full-screen window): CFullScreenWnd::CreateFullScreen.
+BOOL CreateFullScreenWindow(CWnd*) { return FALSE; }
+
+// TODO(settings dialog): construct CSaverSettingsDialog, make it the main
+// window, DoModal, clear the main window.
+void RunSettingsDialogModal(CWnd*&) {}
+
+// TODO(embedding, child side): handshake with the host and the frame loop.
+void RunChildMode(const std::vector<std::string>&) {}
+
+void ReportStartMode(const char* pszMode)
+{
+    const char* path = std::getenv("VEL_SAVER_MODE_FILE");
+    if (path == nullptr || *path == '\0')
+        return;
+    if (std::FILE* f = std::fopen(path, "a")) {
+        std::fprintf(f, "%s\n", pszMode);
+        std::fclose(f);
+    }
+}

@@ -1,0 +1,35 @@
+// The windows each start mode hands over to. The start-up code calls only
+// these; their bodies belong to the saver window, the full-screen window,
+// the settings dialog and the child side of the embedding protocol.
+#pragma once
+
+#include "platform/framework/CWnd.h"
+
+#include <string>
+#include <vector>
+
+// Saver window modes.
+enum { SAVER_MODE_SETTINGS = 1, SAVER_MODE_PREVIEW = 2, SAVER_MODE_CHILD = 3 };
+
+// A new saver window object of the mode (its construction prepares the
+// data); null while the program has no saver window.
+CWnd* NewSaverWindow(int nMode);
+// Creates its window; FALSE on failure.
+BOOL CreateSaverWindow(CWnd* pWnd, DWORD dwExStyle, DWORD dwStyle, const RECT& rect, HWND hParent);
+
+// A new full-screen window object, null while the program has none, and
+// its creation (display mode, scene, timer); FALSE on failure.
+CWnd* NewFullScreenWindow();
+BOOL CreateFullScreenWindow(CWnd* pWnd);
+
+// Runs the settings dialog modally; it is the main window while it runs.
+void RunSettingsDialogModal(CWnd*& rpMainWnd);
+
+// The child's handshake and frame loop. args are the command line's
+// arguments after the program name (at least nine). Returns when the child
+// is done; the caller ends the process.
+void RunChildMode(const std::vector<std::string>& args);
+
+// Tests: appends the chosen mode's name as a line to the file that the
+// environment variable VEL_SAVER_MODE_FILE names, when it is set.
+void ReportStartMode(const char* pszMode);
