@@ -1,5 +1,6 @@
 #include "engine/database/CProgramData.h"
 
+#include "engine/database/CFrameStateCache.h"
 #include "engine/database/CGraphicMove.h"
 #include "engine/database/CObjectData.h"
 #include "engine/database/CWorldObjectTableSet.h"
@@ -14,6 +15,7 @@
 #include "engine/media/CSoundClip.h"
 #include "platform/core/Exceptions.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -47,6 +49,77 @@ BOOL ReadMftion(const CString& line, double& x, double& y)
     return TRUE;
 }
 
+// Milliseconds per frame; a project without a usable speed runs at 20
+// frames per second.
+double FrameTime()
+{
+    double mpf = g_dFrameTime;
+    return (std::isfinite(mpf) && mpf > 0.0) ? mpf : 50.0;
+}
+
+INT ClampInt(long long v)
+{
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
+    return INT(v);
+}
+
+// Truncation toward zero, clamped to the range of the result; not a number
+// gives 0.
+long long TruncLong(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 9.0e18)
+        return 9000000000000000000LL;
+    if (v <= -9.0e18)
+        return -9000000000000000000LL;
+    return (long long)v;
+}
+
+INT TruncInt(double v)
+{
+    return ClampInt(TruncLong(v));
+}
+
+// The integer at the start of the text, clamped to the integers.
+INT ReadInt(const char* text)
+{
+    return ClampInt(std::strtoll(text, nullptr, 10));
+}
+
+// The ","-led opacity of the line, 1.0 without one.
+double ReadOpacity(const CString& line)
+{
+    int at = FindCommaToken(line, "opacity");
+    if (at < 0)
+        return 1.0;
+    double o = std::atof(line.Mid(at + 8));
+    return std::isfinite(o) ? o : 1.0;
+}
+
+// The ","-led view rectangle of the line, the whole medium without one.
+void ReadViewRect(const CString& line, INT w, INT h, INT view[4])
+{
+    view[0] = 0;
+    view[1] = 0;
+    view[2] = w;
+    view[3] = h;
+    int at = FindCommaToken(line, "ViewRectKey");
+    if (at < 0)
+        return;
+    CString rest = line.Mid(at + 12);
+    for (int i = 0; i < 4; ++i) {
+        view[i] = ReadInt(rest);
+        int comma = rest.Find(',');
+        if (comma < 0)
+            break;
+        rest = rest.Mid(comma + 1);
+    }
+}
+
 } // namespace
 
 CProgramData::CProgramData() = default;
@@ -54,6 +127,7 @@ CProgramData::CProgramData() = default;
 CProgramData::~CProgramData()
 {
     delete m_pGraphicMove;
+    delete m_pFrameCache;
     delete m_pCgrPosValue;
 }
 
@@ -95,6 +169,7 @@ void CProgramData::CopyMotion(const CGraphicMove* pSource)
 INT CProgramData::AttachObject(CObjectData* pObject)
 {
     TakeMedia(pObject);
+    m_bDrivesMedia = 1;
     if (m_pContinuousPicture) {
         if (!m_pCgrPosValue)
             m_pCgrPosValue = new CCgrPosValue();
@@ -254,6 +329,11 @@ static BOOL HasVisualMedia(const CProgramData& p)
 
 void CProgramData::ResetState()
 {
+    ResetStateQuietly(m_bDrivesMedia);
+}
+
+void CProgramData::ResetStateQuietly(BOOL bTouchClips)
+{
     m_nCurrentFrame = 0;
     if (HasVisualMedia(*this)) {
         if (m_pGraphicMove)
@@ -281,24 +361,347 @@ void CProgramData::ResetState()
         m_nPauseFrame = 0;
         m_nVolume = 0;
         m_nBalance = 0;
-        if (m_pSound)
+        if (m_pSound && bTouchClips)
             m_pSound->Stop(0);
     }
-    if (m_pMovie)
+    if (m_pMovie && bTouchClips)
         m_pMovie->Stop(0, 0);
 }
 
 INT CProgramData::SeekFrame(INT nFrame, INT /*nIgnored*/, BOOL bReset)
 {
-    // The keys' own evaluation is not applied here yet: seeking only moves
-    // the frame, from the reset state when it goes back.
-    m_nRequestedFrame = nFrame;
     if (bReset && nFrame < m_nCurrentFrame)
         ResetState();
-    m_nCurrentFrame = nFrame;
+    m_nRequestedFrame = nFrame;
+    m_nLastReachedFrame = 0;
+    if (m_pPicture || m_pText || m_pClock || m_pContinuousPicture) {
+        ApplyImageKeys(nFrame, this);
+        m_nCurrentFrame = nFrame;
+    } else if (m_pSound) {
+        ApplySoundKeys(nFrame);
+        m_nCurrentFrame = nFrame;
+    } else if (m_pMovie) {
+        ApplyImageKeys(nFrame, this);
+        ApplySoundKeys(nFrame);
+        m_nCurrentFrame = nFrame;
+    }
     return 0;
 }
 
+void CProgramData::ShowFromEffect(INT nFrame)
+{
+    if (!(m_nStateFlags & stateShown) && m_pPicture)
+        m_nStartFrame = nFrame;
+    m_nStateFlags |= stateShown;
+}
+
+INT CProgramData::PictureIndexFrom(INT k, INT nFrame, INT nBase, INT* pBase)
+{
+    const double mpf = FrameTime();
+    INT base = nBase;
+    BOOL ended = FALSE;
+    if (m_pContinuousPicture->m_KeyPositionFlag) {
+        for (INT i = k; i >= 1; --i) {
+            const CString& line = m_KeyLines[i];
+            if (line.Find("hide") >= 0) {
+                ended = TRUE;
+                break;
+            }
+            int at = line.Find("cgrposset(");
+            if (at >= 0) {
+                base = ReadInt(line.Mid(at + 10));
+                ended = TRUE;
+                break;
+            }
+        }
+    }
+    if (!ended) {
+        for (INT i = k; i >= 1; --i) {
+            if (m_KeyLines[i].Find("hide") >= 0)
+                break;
+            base = TruncInt(double(KeyFrame(i)) * mpf);
+        }
+    }
+    if (pBase)
+        *pBase = base;
+    // An interval of 0 or an empty sequence stays on the first picture.
+    INT count = INT(m_pContinuousPicture->GetSize());
+    INT interval = m_pContinuousPicture->m_Interval;
+    if (count <= 0 || interval <= 0)
+        return 0;
+    long long step = TruncLong((double(nFrame) * mpf - double(base)) / double(interval));
+    long long index = step % count;
+    return index < 0 ? 0 : INT(index);
+}
+
+INT CProgramData::GetPictureIndexAt(INT nFrame)
+{
+    if (!m_pContinuousPicture)
+        return 0;
+    INT base = m_pCgrPosValue ? m_pCgrPosValue->m_BaseTime : 0;
+    INT k = m_KeyLines.GetSize() > 0 ? FindKeyIndex(nFrame) : 0;
+    return PictureIndexFrom(k, nFrame, base, nullptr);
+}
+
+void CProgramData::ApplyImageKeys(INT nFrame, CProgramData* pPlacement)
+{
+    if (pPlacement == nullptr)
+        pPlacement = this;
+    const INT n = INT(m_KeyLines.GetSize());
+    const INT k = n > 0 ? FindKeyIndex(nFrame) : 0;
+    if (n <= 1 || k == 0)
+        return;
+    const double mpf = FrameTime();
+    const INT fk = KeyFrame(k);
+    INT next = (n >= 3 && k < n - 1) ? k + 1 : -1;
+    double span = next >= 0 ? double(KeyFrame(next)) - double(fk) : 0.0;
+    if (next >= 0 && span <= 0.0)
+        next = -1;
+    const double elapsed = double(nFrame) - double(fk);
+    if (fk > m_nLastReachedFrame)
+        m_nLastReachedFrame = fk;
+    const CString& line = m_KeyLines[k];
+
+    // Visibility.
+    if (FindCommaToken(line, "show") >= 0) {
+        ShowFromEffect(nFrame);
+    } else if (FindCommaToken(line, "hide") >= 0) {
+        if (m_pGraphicMove)
+            m_pGraphicMove->ResetRandomItems(-1, nullptr, pPlacement);
+        m_nStateFlags &= ~DWORD(stateShown);
+    }
+
+    // Position.
+    m_nPriority = 0;
+    if (m_pGraphicMove)
+        m_pGraphicMove->Evaluate(nFrame, pPlacement);
+
+    // Scale.
+    double sx, sy;
+    if (ReadMftion(line, sx, sy)) {
+        double nx, ny;
+        if (next >= 0 && ReadMftion(m_KeyLines[next], nx, ny)) {
+            sx += elapsed * (nx - sx) / span;
+            sy += elapsed * (ny - sy) / span;
+        }
+        m_dScaleX = sx;
+        m_dScaleY = sy;
+    }
+
+    // Opacity.
+    double o = ReadOpacity(line);
+    if (next >= 0) {
+        double no = ReadOpacity(m_KeyLines[next]);
+        o = (no - o) / span * elapsed + o;
+    }
+    m_fOpacity = float(o);
+
+    // Continuous pictures.
+    if ((m_nStateFlags & stateShown) && m_pContinuousPicture) {
+        INT base = 0;
+        INT index = PictureIndexFrom(k, nFrame, 0, &base);
+        if (m_pCgrPosValue) {
+            m_pCgrPosValue->m_BaseTime = base;
+            m_pCgrPosValue->m_PictureIndex = index;
+        }
+    }
+
+    // View rectangle.
+    const INT w = GetMediaWidth();
+    const INT h = GetMediaHeight();
+    INT view[4] = {0, 0, w, h};
+    if (!(m_pContinuousPicture && GetPictureIndexAt(fk) != GetPictureIndexAt(nFrame))) {
+        ReadViewRect(line, w, h, view);
+        if (next >= 0 && !m_pContinuousPicture) {
+            INT to[4];
+            ReadViewRect(m_KeyLines[next], w, h, to);
+            for (int i = 0; i < 4; ++i)
+                view[i] = ClampInt((long long)view[i] +
+                                   TruncLong(elapsed * (double(to[i]) - double(view[i])) / span));
+        }
+    }
+    if (view[0] < 0)
+        view[0] = 0;
+    if (view[1] < 0)
+        view[1] = 0;
+    // Without a medium (size -1) the origin stays at 0.
+    if (view[0] > w)
+        view[0] = w < 0 ? 0 : w;
+    if (view[1] > h)
+        view[1] = h < 0 ? 0 : h;
+    if ((long long)view[0] + view[2] > w)
+        view[2] = w - view[0];
+    if ((long long)view[1] + view[3] > h)
+        view[3] = h - view[1];
+    m_nViewX = view[0];
+    m_nViewY = view[1];
+    m_nViewWidth = view[2];
+    m_nViewHeight = view[3];
+
+    // Effect: the nearest key at or before this one with a whole effect.
+    for (INT i = k; i >= 0; --i) {
+        const CString& effectLine = m_KeyLines[i];
+        int at = effectLine.Find("Effect1(");
+        if (at < 0)
+            continue;
+        CString text = effectLine.Mid(at);
+        int t = text.Find("EType");
+        int m = text.Find("ETime");
+        INT type = t < 0 ? 0 : ReadInt(text.Mid(t + 5));
+        INT time = m < 0 ? 0 : ReadInt(text.Mid(m + 5));
+        if (type == 0 || time == 0)
+            continue;
+        const double length = std::fabs(double(time));
+        const INT fi = KeyFrame(i);
+        INT reached = ClampInt((long long)fi + TruncLong(length / mpf + 0.5));
+        if (reached > m_nLastReachedFrame)
+            m_nLastReachedFrame = reached;
+        const INT origin = i > 0 ? fi : nFrame;
+        double remaining = length - double(TruncLong((double(nFrame) - double(origin)) * mpf));
+        if (remaining > 0.0) {
+            INT part = TruncInt(remaining * (1000.0 / length));
+            m_nEffectProgress = time > 0 ? part : 1000 - part;
+            if (i == k)
+                ShowFromEffect(nFrame);
+            m_nEffectType = type;
+            m_nEffectTime = origin == nFrame ? time : 0;
+        } else {
+            if (i == k) {
+                if (time > 0) {
+                    ShowFromEffect(nFrame);
+                } else {
+                    if (m_pGraphicMove)
+                        m_pGraphicMove->ResetRandomItems(-1, nullptr, pPlacement);
+                    m_nStateFlags &= ~DWORD(stateShown);
+                }
+            }
+            m_nEffectType = 0;
+            m_nEffectTime = 0;
+            m_nEffectProgress = 0;
+        }
+        return;
+    }
+    m_nEffectType = 0;
+    m_nEffectTime = 0;
+    m_nEffectProgress = 0;
+}
+
+LONG CProgramData::GetMediaLength() const
+{
+    if (m_pSound)
+        return m_pSound->m_Length;
+    if (m_pMovie)
+        return m_pMovie->m_Length;
+    return 0;
+}
+
+void CProgramData::ApplySoundKeys(INT nFrame)
+{
+    m_nStartFrame = -1;
+    m_nMediaPosition = -1;
+    m_nStopPosition = -1;
+    m_nPlayCommand = playNone;
+    m_nLoopCommand = loopNone;
+    m_nMediaFlags = 0;
+    m_nPauseFrame = 0;
+    const double mpf = FrameTime();
+    const LONG len = GetMediaLength();
+    const INT n = INT(m_KeyLines.GetSize());
+    if (n == 0)
+        return;
+    const INT k = FindKeyIndex(nFrame);
+
+    for (INT i = 0; i <= k; ++i) {
+        const CString& line = m_KeyLines[i];
+        if (line.Find(',') < 0)
+            continue;
+        const INT fi = KeyFrame(i);
+        if (FindCommaToken(line, "loop,") >= 0) {
+            m_nLoopCommand = loopOn;
+            m_nMediaFlags |= mediaLooping;
+            m_nLastReachedFrame = fi;
+        } else if (FindCommaToken(line, "loopstop,") >= 0) {
+            m_nLoopCommand = loopOff;
+            m_nMediaFlags &= ~DWORD(mediaLooping);
+            m_nLastReachedFrame = fi;
+        }
+        const BOOL looping = (m_nMediaFlags & mediaLooping) != 0;
+        const BOOL playing = (m_nMediaFlags & mediaPlaying) != 0;
+        const BOOL paused = (m_nMediaFlags & mediaPaused) != 0;
+        const int comma = line.Find(',');
+        BOOL play = FindCommaToken(line, "play") >= 0 || (looping && playing && line.Find("play", comma) >= 0);
+        if (play) {
+            INT carried = m_nPauseFrame != 0 ? m_nPauseFrame - m_nStartFrame : 0;
+            if (!playing || paused)
+                m_nStartFrame = ClampInt((long long)fi - carried);
+            m_nMediaFlags = (m_nMediaFlags | mediaPlaying) & ~DWORD(mediaPaused);
+            m_nPauseFrame = 0;
+            m_nLastReachedFrame = fi;
+            m_nPlayCommand = playPlay;
+        } else if (FindCommaToken(line, "stop") >= 0) {
+            m_nPlayCommand = playStop;
+            m_nMediaFlags &= ~DWORD(mediaPlaying | mediaPaused);
+            m_nStartFrame = -1;
+            m_nPauseFrame = 0;
+            m_nStopPosition = TruncInt((double(fi) + 1.0) * mpf);
+            m_nLastReachedFrame = fi;
+        }
+        if (FindCommaToken(line, "pouse") >= 0 && m_nStartFrame >= 0) {
+            m_nPlayCommand = playPause;
+            m_nMediaFlags |= mediaPaused;
+            m_nStopPosition = TruncInt((double(fi) - double(m_nStartFrame)) * mpf);
+            m_nPauseFrame = fi;
+            m_nLastReachedFrame = fi;
+        }
+    }
+
+    if ((m_nMediaFlags & mediaPlaying) && !(m_nMediaFlags & mediaPaused)) {
+        const long long elapsed = (long long)nFrame - m_nStartFrame;
+        const double L = double(len) / mpf + 0.5;
+        if (m_nMediaFlags & mediaLooping) {
+            // A medium shorter than half a frame stays at its start.
+            long long whole = TruncLong(L);
+            m_nMediaPosition = whole > 0 ? TruncInt(double(elapsed % whole) * mpf) : 0;
+            m_nPlayCommand = playPlay;
+            m_nLastReachedFrame = nFrame;
+        } else if (double(elapsed) < L) {
+            m_nMediaPosition = TruncInt(double(elapsed) * mpf);
+        } else {
+            m_nLastReachedFrame = TruncInt(double(m_nStartFrame) + L);
+            m_nMediaFlags &= ~DWORD(mediaPlaying | mediaPaused);
+            m_nPlayCommand = playStop;
+            m_nStartFrame = -1;
+            m_nPauseFrame = 0;
+            m_nMediaPosition = INT(len);
+            m_nStopPosition = INT(len);
+        }
+    }
+
+    // Volume and balance, stepped towards the next key's values.
+    const CString& line = m_KeyLines[k];
+    INT next = (n >= 3 && k < n - 1) ? k + 1 : -1;
+    long long span = next >= 0 ? (long long)KeyFrame(next) - KeyFrame(k) : 0;
+    const long long elapsed = (long long)nFrame - KeyFrame(k);
+    struct {
+        const char* token;
+        int skip;
+        INT& value;
+    } levels[] = {{"volume", 7, m_nVolume}, {"balance", 8, m_nBalance}};
+    for (auto& level : levels) {
+        int at = FindCommaToken(line, level.token);
+        if (at < 0)
+            continue;
+        long long v = ReadInt(line.Mid(at + level.skip));
+        if (next >= 0 && span > 0) {
+            int nat = FindCommaToken(m_KeyLines[next], level.token);
+            if (nat >= 0) {
+                long long nv = ReadInt(m_KeyLines[next].Mid(nat + level.skip));
+                v += ((nv - v) / span) * elapsed;
+            }
+        }
+        level.value = ClampInt(v);
+    }
+}
 void CProgramData::GetScaleAt(int nFrame, double& dScaleX, double& dScaleY)
 {
     dScaleX = 1.0;
@@ -445,6 +848,7 @@ void CProgramData::RemoveKeyAt(INT nFrame)
     m_KeyFrames.RemoveAt(i);
     m_KeyLines.RemoveAt(i);
     KeysChanged();
+    InvalidateFrameCache();
 }
 
 void CProgramData::MoveKey(INT nFrame, INT nNewFrame)
@@ -496,6 +900,7 @@ void CProgramData::WriteDB(CWorldObjectTableSet* pTable)
         script += m_KeyLines[i];
     }
     ParseScript(script);
+    InvalidateFrameCache();
 
     if (pTable == nullptr)
         pTable = g_pWorldObjectTableSet;
@@ -516,5 +921,207 @@ void CProgramData::WriteDB(CWorldObjectTableSet* pTable)
     } catch (CException* e) {
         e->ReportError();
         e->Delete();
+    }
+}
+
+void CProgramData::GetMovePointAt(INT nFrame, POINT& pt) const
+{
+    pt.x = 0;
+    pt.y = 0;
+    const INT n = INT(m_KeyLines.GetSize());
+    if (n == 0)
+        return;
+    INT i = 0;
+    while (i < n && KeyFrame(i) < nFrame)
+        ++i;
+    double x, y;
+    if (i == n) {
+        ParseMovePoint(m_KeyLines[n - 1], x, y);
+    } else if (KeyFrame(i) == nFrame || i == 0) {
+        // Before the first key its own point holds.
+        ParseMovePoint(m_KeyLines[i], x, y);
+    } else {
+        double px, py;
+        ParseMovePoint(m_KeyLines[i - 1], px, py);
+        ParseMovePoint(m_KeyLines[i], x, y);
+        double span = double(KeyFrame(i)) - double(KeyFrame(i - 1));
+        double elapsed = double(nFrame) - double(KeyFrame(i - 1));
+        x = px + (x - px) / span * elapsed;
+        y = py + (y - py) / span * elapsed;
+    }
+    pt.x = TruncInt(x);
+    pt.y = TruncInt(y);
+}
+
+void CProgramData::GetBoundingRect(RECT& rc)
+{
+    const double w = GetMediaWidth();
+    const double h = GetMediaHeight();
+    const double px = m_pGraphicMove ? m_pGraphicMove->GetX() : 0.0;
+    const double py = m_pGraphicMove ? m_pGraphicMove->GetY() : 0.0;
+    const double hw = w * std::fabs(m_dScaleX) * 0.5;
+    const double hh = h * std::fabs(m_dScaleY) * 0.5;
+    rc.left = TruncInt(px - hw);
+    rc.top = TruncInt(py - hh);
+    rc.right = TruncInt(px + hw);
+    rc.bottom = TruncInt(py + hh);
+}
+
+void CProgramData::GetPosition(POINT& pt) const
+{
+    pt.x = m_pGraphicMove ? TruncInt(m_pGraphicMove->GetX()) : 0;
+    pt.y = m_pGraphicMove ? TruncInt(m_pGraphicMove->GetY()) : 0;
+}
+
+void CProgramData::SetPosition(POINT pt)
+{
+    if (m_pGraphicMove)
+        m_pGraphicMove->SetPosition(double(pt.x), double(pt.y));
+}
+
+INT CProgramData::GetMoveType() const
+{
+    return m_pGraphicMove ? m_pGraphicMove->GetType() : CGraphicMove::kLinear;
+}
+
+INT CProgramData::GetMediaFramePosition()
+{
+    IAMMultiMediaStream* stream = m_pSound ? m_pSound->m_pMMStream : m_pMovie ? m_pMovie->m_pMMStream : nullptr;
+    if (stream == nullptr)
+        return -1;
+    STREAM_TIME now = 0;
+    if (FAILED(stream->GetTime(&now)))
+        return -1;
+    return TruncInt(double(now / 10000) / FrameTime());
+}
+
+BYTE CProgramData::GetFrameFlags(INT nFrame)
+{
+    if (m_pFrameCache == nullptr)
+        m_pFrameCache = new CFrameStateCache();
+    return m_pFrameCache->GetFlags(this, nFrame);
+}
+
+void CProgramData::InvalidateFrameCache()
+{
+    if (m_pFrameCache)
+        m_pFrameCache->Invalidate();
+}
+
+void CProgramData::EnableRandomMotion(BOOL bEnable)
+{
+    m_bRealTimePlay = bEnable ? 1 : 0;
+    if (m_pGraphicMove)
+        m_pGraphicMove->RestartRandom(0);
+}
+
+void CProgramData::StepRandomMotion(INT nFrameCount, const SIZE* pScreen)
+{
+    if (m_pGraphicMove)
+        m_pGraphicMove->ResetRandomItems(nFrameCount, pScreen, this);
+}
+
+void CProgramData::GetItemRect(DRAWRECT& rc, double dScaleX, double dScaleY, INT nCopy)
+{
+    double px = 0.0, py = 0.0;
+    if (m_pGraphicMove) {
+        if (m_pGraphicMove->GetType() == CGraphicMove::kRandom) {
+            m_pGraphicMove->GetItemPosition(nCopy, px, py);
+            px = double(TruncInt(px));
+            py = double(TruncInt(py));
+        } else {
+            px = m_pGraphicMove->GetX();
+            py = m_pGraphicMove->GetY();
+        }
+    }
+    const double w = GetMediaWidth();
+    const double h = GetMediaHeight();
+    rc.x = TruncInt(m_nViewX * dScaleX + px - w * dScaleX * 0.5);
+    rc.y = TruncInt(m_nViewY * dScaleY + py - h * dScaleY * 0.5);
+    rc.width = TruncInt(m_nViewWidth * dScaleX);
+    rc.height = TruncInt(m_nViewHeight * dScaleY);
+}
+
+void CProgramData::Draw(CDrawSurface* pTarget, INT x, INT y, double dScale)
+{
+    if (pTarget == nullptr)
+        return;
+    const BOOL bKey = (m_nStateFlags & stateColorKey) || (m_pObject && (m_pObject->m_nFlags & CObjectData::flagBlackTransparent));
+    INT copies = 1;
+    if (m_pGraphicMove) {
+        if (m_pGraphicMove->GetType() == CGraphicMove::kRandom) {
+            if (!m_pGraphicMove->IsRunning())
+                return;
+            copies = m_pGraphicMove->GetRandomItemCount();
+        }
+        if (copies < 1)
+            copies = 1;
+    }
+    const INT w = GetMediaWidth();
+    const INT h = GetMediaHeight();
+    const long long right = (long long)m_nViewX + m_nViewWidth;
+    const long long bottom = (long long)m_nViewY + m_nViewHeight;
+    if (bottom <= 0 || bottom > h || right <= 0 || right > w)
+        return;
+    const DRAWRECT source = {m_nViewX, m_nViewY, m_nViewWidth, m_nViewHeight};
+    const DWORD effect = DWORD(m_nEffectType);
+    const DWORD progress = DWORD(m_nEffectProgress);
+    for (INT c = 0; c < copies; ++c) {
+        DRAWRECT dest;
+        GetItemRect(dest, dScale * m_dScaleX, dScale * m_dScaleY, c);
+        dest.x += x;
+        dest.y += y;
+        if (m_pPicture) {
+            m_pPicture->Render(pTarget, &dest, &source, bKey, 0, m_nCurrentFrame - m_nStartFrame, m_fOpacity, effect,
+                               progress);
+        } else if (m_pMovie) {
+            LONG position = (m_nMediaFlags & mediaPaused) ? m_nStopPosition : m_nMediaPosition;
+            if (position < 0)
+                position = 0;
+            m_pMovie->DrawToSurface(pTarget, &dest, &source, bKey, position, m_fOpacity, effect, progress);
+        } else if (m_pClock) {
+            m_pClock->RenderNow(pTarget, &dest, &source, bKey, m_fOpacity, effect, progress);
+        } else if (m_pText) {
+            m_pText->Render(pTarget, &dest, &source, bKey, m_pText->m_KeyColour, 0, m_fOpacity, effect, progress);
+        } else if (m_pContinuousPicture) {
+            INT index = m_pCgrPosValue ? m_pCgrPosValue->m_PictureIndex : 0;
+            m_pContinuousPicture->Draw(pTarget, &dest, &source, bKey, m_fOpacity, index, effect, progress);
+        }
+    }
+}
+
+void CProgramData::DriveMedia()
+{
+    if (!m_pSound && !m_pMovie)
+        return;
+    if (m_bRealTimePlay || ((m_nMediaFlags & mediaPlaying) && !(m_nMediaFlags & mediaPaused))) {
+        if (m_pSound)
+            m_pSound->SetVolumeBalance(m_nVolume, m_nBalance);
+        if (m_pMovie)
+            m_pMovie->SetVolumeBalance(m_nVolume, m_nBalance);
+    }
+    if (m_nLoopCommand == loopOn || m_nLoopCommand == loopOff) {
+        if (m_pSound)
+            m_pSound->m_Flags = m_nLoopCommand == loopOn ? (m_pSound->m_Flags | 1) : (m_pSound->m_Flags & ~DWORD(1));
+        if (m_pMovie)
+            m_pMovie->m_Flags = m_nLoopCommand == loopOn ? (m_pMovie->m_Flags | 1) : (m_pMovie->m_Flags & ~DWORD(1));
+        m_nLoopCommand = loopNone;
+    }
+    if (m_nPlayCommand == playPlay) {
+        if (m_bRealTimePlay) {
+            if (m_pSound)
+                m_pSound->Play(m_nMediaPosition, m_nVolume, m_nBalance);
+            if (m_pMovie)
+                m_pMovie->Play(m_nMediaPosition, m_nVolume, m_nBalance);
+        } else if (m_pSound) {
+            m_pSound->Seek(m_nMediaPosition);
+        }
+        m_nPlayCommand = playNone;
+    } else if (m_nPlayCommand == playStop || m_nPlayCommand == playPause) {
+        if (m_pSound)
+            m_pSound->Stop(m_nStopPosition);
+        if (m_pMovie)
+            m_pMovie->Stop(m_nStopPosition, 0);
+        m_nPlayCommand = playNone;
     }
 }

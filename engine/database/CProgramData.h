@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/database/CMotionHost.h"
+#include "engine/media/CDrawSurface.h"
 #include "platform/core/Arrays.h"
 #include "platform/core/CString.h"
 #include "platform/core/Types.h"
@@ -13,6 +14,7 @@ class CCgrPosValue;
 class CClockSurface;
 class CContinuousPicture;
 class CDrawSurface;
+class CFrameStateCache;
 class CGraphicMove;
 class CMovieClip;
 class CObjectData;
@@ -66,11 +68,49 @@ public:
     const CString* GetKeyLines() const { return m_KeyLines.GetData(); }
     INT GetKeyCount() const { return m_nKeyCount; }
 
-    // Back to frame 0: hidden at the origin at scale 1, media stopped.
+    // Back to frame 0: hidden at the origin at scale 1, media stopped. Only
+    // a placement that drives its material's clips (one attached through
+    // SetData or AttachObject) stops them; copies leave them alone.
     void ResetState();
     // Brings the placement to the frame; with bReset a frame before the
     // current one starts again from ResetState. Returns 0.
     INT SeekFrame(INT nFrame, INT nIgnored, BOOL bReset);
+    // The evaluators of the image keys (position, scale, opacity, view,
+    // effect, picture index) and of the media keys (play, loop, volume).
+    void ApplyImageKeys(INT nFrame, CProgramData* pPlacement);
+    void ApplySoundKeys(INT nFrame);
+
+    // The continuous-picture index the keys give at the frame, from the
+    // stored time base; nothing is stored.
+    INT GetPictureIndexAt(INT nFrame);
+    // The move point the keys give at the frame, in whole pixels; (0, 0)
+    // without keys.
+    void GetMovePointAt(INT nFrame, POINT& pt) const;
+    // The medium at its scale around its position.
+    void GetBoundingRect(RECT& rc);
+    void GetPosition(POINT& pt) const;
+    void SetPosition(POINT pt);
+    INT GetMoveType() const;
+    // The play position of the sound (else the movie) in frames; -1
+    // without either.
+    INT GetMediaFramePosition();
+    LONG GetMediaLength() const;
+    // Flag byte of the frame from the frame-state cache: bit 0 shown, bit 1
+    // playing, bit 2 paused, bit 3 looping.
+    BYTE GetFrameFlags(INT nFrame);
+    // Marks the cached frame flags stale after the keys changed.
+    void InvalidateFrameCache();
+    void EnableRandomMotion(BOOL bEnable);
+    void StepRandomMotion(INT nFrameCount, const SIZE* pScreen);
+
+    // Draws the evaluated state onto the target with world (0, 0) at
+    // (x, y) and the view's zoom.
+    void Draw(CDrawSurface* pTarget, INT x, INT y, double dScale);
+    // Destination of copy nCopy (a random item, else the only one) around
+    // world (0, 0) at the scale.
+    void GetItemRect(DRAWRECT& rc, double dScaleX, double dScaleY, INT nCopy);
+    // Hands the pending play and loop commands and the volume to the clips.
+    void DriveMedia();
 
     // CMotionHost
     void GetScaleAt(int nFrame, double& dScaleX, double& dScaleY) override;
@@ -133,6 +173,10 @@ public:
     INT m_nReserved[4] = {0, 0, 0, 0};
     INT m_nLastReachedFrame = 0;
     DWORD m_nMotionCopyFlags = 0;
+    CFrameStateCache* m_pFrameCache = nullptr;
+    // Set when the placement owns the playback of its material's shared
+    // clips; evaluation copies and cache refills never touch the clips.
+    BYTE m_bDrivesMedia = 0;
 
 private:
     void TakeMedia(CObjectData* pObject);
@@ -141,4 +185,9 @@ private:
     void KeysChanged();
     void BuildTokens(struct CKeyTokens& tokens) const;
     INT LineLayout() const;
+    INT KeyFrame(INT i) const { return INT(m_KeyFrames[i]); }
+    void ResetStateQuietly(BOOL bTouchClips);
+    INT PictureIndexFrom(INT nKey, INT nFrame, INT nBase, INT* pBase);
+    void ShowFromEffect(INT nFrame);
+    friend class CFrameStateCache;
 };

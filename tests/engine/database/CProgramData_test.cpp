@@ -158,7 +158,7 @@ TEST_F(CProgramDataTest, APermanentWriteOverATemporaryKeyKeepsIt)
     CProgramData p;
     p.SetData(0, "", "", "", kPictureScript, CByteArray(), &m_material);
     p.SetPositionKey(12, 5.0, 6.0, TRUE);
-    EXPECT_STREQ(p.GetKeyLines()[2], "key(12,hide,move(5.000,6.000),mftion(1.000,1.000)temp)\r\n");
+    EXPECT_STREQ(p.GetKeyLines()[2], "key(12,show,move(5.000,6.000),mftion(1.000,1.000)temp)\r\n");
     ShowAt(p, 12, 7.0, 8.0);
     EXPECT_EQ(p.WriteKey(12, FALSE), 0);
     EXPECT_STREQ(p.GetKeyLines()[2], "key(12,show,move(7.000,8.000),mftion(1.000,1.000))\r\n");
