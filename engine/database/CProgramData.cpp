@@ -252,6 +252,7 @@ void CProgramData::Copy(const CProgramData& other)
     for (int i = 0; i < 4; ++i)
         m_nReserved[i] = other.m_nReserved[i];
     m_nMotionCopyFlags = other.m_nMotionCopyFlags;
+    InvalidateFrameCache();
 }
 
 void CProgramData::KeysChanged()
@@ -259,6 +260,8 @@ void CProgramData::KeysChanged()
     m_nKeyCount = INT(m_KeyFrames.GetSize());
     if (m_pGraphicMove)
         m_pGraphicMove->SetKeys(&m_KeyFrames, &m_KeyLines);
+    // The cached flags describe the old keys.
+    InvalidateFrameCache();
 }
 
 void CProgramData::ParseScript(const CString& script)
@@ -848,7 +851,6 @@ void CProgramData::RemoveKeyAt(INT nFrame)
     m_KeyFrames.RemoveAt(i);
     m_KeyLines.RemoveAt(i);
     KeysChanged();
-    InvalidateFrameCache();
 }
 
 void CProgramData::MoveKey(INT nFrame, INT nNewFrame)
@@ -884,6 +886,7 @@ void CProgramData::MoveKey(INT nFrame, INT nNewFrame)
     }
     if (m_pGraphicMove)
         m_pGraphicMove->SetKeys(&m_KeyFrames, &m_KeyLines);
+    InvalidateFrameCache();
 }
 
 void CProgramData::WriteDB(CWorldObjectTableSet* pTable)
@@ -900,7 +903,6 @@ void CProgramData::WriteDB(CWorldObjectTableSet* pTable)
         script += m_KeyLines[i];
     }
     ParseScript(script);
-    InvalidateFrameCache();
 
     if (pTable == nullptr)
         pTable = g_pWorldObjectTableSet;

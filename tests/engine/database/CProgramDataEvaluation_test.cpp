@@ -251,6 +251,11 @@ TEST_F(KeyEvaluationTest, FrameFlagsComeFromACachedWindow)
     p.RemoveKeyAt(30);
     EXPECT_EQ(p.m_pFrameCache->GetWindowStart(), -1);
     EXPECT_EQ(p.GetFrameFlags(35), 0x2 | 0x4 | 0x8);
+    // So does any other change of the keys.
+    p.MoveKey(20, 40);
+    EXPECT_EQ(p.GetFrameFlags(35), 0x2 | 0x8);
+    p.ParseScript("key(0,stop)\r\n");
+    EXPECT_EQ(p.GetFrameFlags(35), 0);
 }
 
 TEST_F(KeyEvaluationTest, OnlyTheScenesOwnPlacementStopsTheSharedClip)
