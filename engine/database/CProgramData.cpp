@@ -1048,7 +1048,8 @@ void CProgramData::Draw(CDrawSurface* pTarget, INT x, INT y, double dScale)
 {
     if (pTarget == nullptr)
         return;
-    const BOOL bKey = (m_nStateFlags & stateColorKey) || (m_pObject && (m_pObject->m_nFlags & CObjectData::flagBlackTransparent));
+    const BOOL bKey = (m_nStateFlags & stateColorKey) ||
+                      (m_pObject && (m_pObject->m_nFlags & CObjectData::flagBlackTransparent));
     INT copies = 1;
     if (m_pGraphicMove) {
         if (m_pGraphicMove->GetType() == CGraphicMove::kRandom) {
@@ -1074,8 +1075,8 @@ void CProgramData::Draw(CDrawSurface* pTarget, INT x, INT y, double dScale)
         dest.x += x;
         dest.y += y;
         if (m_pPicture) {
-            m_pPicture->Render(pTarget, &dest, &source, bKey, 0, m_nCurrentFrame - m_nStartFrame, m_fOpacity, effect,
-                               progress);
+            m_pPicture->Render(pTarget, &dest, &source, bKey, 0,
+                               ClampInt((long long)m_nCurrentFrame - m_nStartFrame), m_fOpacity, effect, progress);
         } else if (m_pMovie) {
             LONG position = (m_nMediaFlags & mediaPaused) ? m_nStopPosition : m_nMediaPosition;
             if (position < 0)

@@ -70,7 +70,8 @@ TEST_F(DrawAllProgramsTest, DrawsTheShownPlacementsWithIndexZeroOnTop)
     CDrawSurface target(16, 4, 32);
     // Index 0: blue 2 x 2 moving right from x 0 to x 4; index 1: red 4 x 2
     // at the origin, doubled in width from frame 10; index 2 never shown.
-    CProgramData* blue = Place(Picture(2, 2, kBlue), "key(0,hide)\r\nkey(10,show,move(0,0))\r\nkey(20,show,move(4,0))\r\n");
+    CProgramData* blue =
+        Place(Picture(2, 2, kBlue), "key(0,hide)\r\nkey(10,show,move(0,0))\r\nkey(20,show,move(4,0))\r\n");
     Place(Picture(4, 2, kRed), "key(0,hide)\r\nkey(5,show,move(0,0))\r\nkey(10,show,move(0,0),mftion(2.0,1.0))\r\n");
     Place(Picture(16, 4, kGreen), "key(0,hide)\r\nkey(5,hide)\r\n");
 
