@@ -10,7 +10,8 @@ CFrameStateCache::CFrameStateCache() : m_nWindowSize(std::rand() % 501 + 250) {}
 
 BYTE CFrameStateCache::GetFlags(CProgramData* pPlacement, INT nFrame)
 {
-    if (pPlacement == nullptr)
+    // The timeline has no cells before frame 0.
+    if (pPlacement == nullptr || nFrame < 0)
         return 0;
     if (m_pBytes == nullptr) {
         DWORD size = Resize(DWORD(m_nWindowSize), kindGlobal);
@@ -26,8 +27,8 @@ BYTE CFrameStateCache::GetFlags(CProgramData* pPlacement, INT nFrame)
         INT start = nFrame - m_nWindowSize / 2;
         if (start < 0)
             start = 0;
-        if ((long long)start + m_nWindowSize > (long long)INT_MAX)
-            start = INT_MAX - m_nWindowSize;
+        if ((long long)start + m_nWindowSize - 1 > (long long)INT_MAX)
+            start = INT_MAX - m_nWindowSize + 1;
         // The refill evaluates without driving the material's clips: they
         // may be playing for the real scene at this moment.
         BYTE drives = pPlacement->m_bDrivesMedia;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -251,6 +252,10 @@ TEST_F(KeyEvaluationTest, FrameFlagsComeFromACachedWindow)
     p.RemoveKeyAt(30);
     EXPECT_EQ(p.m_pFrameCache->GetWindowStart(), -1);
     EXPECT_EQ(p.GetFrameFlags(35), 0x2 | 0x4 | 0x8);
+    // The window stays inside the frames.
+    EXPECT_EQ(p.GetFrameFlags(-1), 0);
+    EXPECT_EQ(p.GetFrameFlags(INT_MAX), 0x2 | 0x4 | 0x8);
+    EXPECT_EQ(p.m_pFrameCache->GetWindowStart(), INT_MAX - size + 1);
     // So does any other change of the keys.
     p.MoveKey(20, 40);
     EXPECT_EQ(p.GetFrameFlags(35), 0x2 | 0x8);
