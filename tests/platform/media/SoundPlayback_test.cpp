@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace veltest;
@@ -76,6 +77,17 @@ std::vector<int16_t> ReadOutput(const std::string& file)
     for (size_t i = 0; i < s.size(); ++i)
         s[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
     return s;
+}
+
+// Samples at the full level 20000 and at a tenth of it.
+std::pair<size_t, size_t> CountLevels(const std::vector<int16_t>& samples)
+{
+    size_t full = 0, tenth = 0;
+    for (int16_t v : samples) {
+        full += std::abs(v - 20000) <= 2;
+        tenth += std::abs(v - 2000) <= 2;
+    }
+    return {full, tenth};
 }
 
 struct ChannelStats {
@@ -250,13 +262,15 @@ TEST_F(SoundTest, VolumeChangesWhilePlayingTakeEffect)
         WaitForPlayed(since, 4410);
         EXPECT_EQ(s.audio->put_Volume(-2000), S_OK);
         WaitForPlayed(since, 3 * 4410);
+        // The driver writes its file a buffer behind the mixer: wait until
+        // the quieter part has reached it, at most until the sound's end.
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!CountLevels(ReadOutput(m_out)).second && MediaTestFramesPlayed() - since < 5 * 44100 &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_EQ(s.stream->SetState(STREAMSTATE_STOP), S_OK);
     }
-    size_t full = 0, tenth = 0;
-    for (int16_t v : ReadOutput(m_out)) {
-        full += std::abs(v - 20000) <= 2;
-        tenth += std::abs(v - 2000) <= 2;
-    }
+    auto [full, tenth] = CountLevels(ReadOutput(m_out));
     EXPECT_GT(full, 0u);
     EXPECT_GT(tenth, 0u);
 }
