@@ -363,8 +363,19 @@ INT CDrawSurface::RenderOpacity(CDrawSurface* pTarget, DRAWRECT* pDest, IDXSurfa
     // g_BlendResult first.
     const bool plain = nEffectFlags == 0 || nProgress == 0;
     const LONG band = plain ? 16 : h;
-    const bool direct = w == s.width && h == s.height && s.x == 0 && s.y == 0 && !bUseKey && pSrcDX;
     const bool unscaled = w == s.width && h == s.height;
+    bool direct = unscaled && s.x == 0 && s.y == 0 && pSrcDX;
+    if (direct && bUseKey) {
+        // A keyed draw blends the source itself and leaves the target alone
+        // under the key, which gives what the copies into the background
+        // would only while the target, the source and the background share
+        // one format.
+        if (INT r = EnsureWork(g_BlendBackground, w, h); r != 0)
+            return m_Status = r;
+        const DWORD bits = g_BlendBackground.m_Desc.ddpfPixelFormat.dwRGBBitCount;
+        direct = srcDesc.ddpfPixelFormat.dwRGBBitCount == bits &&
+                 pTarget->m_Desc.ddpfPixelFormat.dwRGBBitCount == bits;
+    }
     IDXSurface* operand = direct ? pSrcDX : nullptr;
     if (!direct) {
         if (INT r = EnsureWork(g_BlendBackground, w, h); r != 0)
@@ -413,6 +424,8 @@ INT CDrawSurface::RenderOpacity(CDrawSurface* pTarget, DRAWRECT* pDest, IDXSurfa
     if (a > 1.0f)
         a = 1.0f;
     hr = g_pSurfaceModifier->SetOpacity(a);
+    if (SUCCEEDED(hr))
+        hr = g_pSurfaceModifier->SetBackgroundKey(direct && bUseKey, nKey, nKey);
     if (FAILED(hr))
         return m_Status = hr;
 
@@ -444,6 +457,7 @@ INT CDrawSurface::RenderOpacity(CDrawSurface* pTarget, DRAWRECT* pDest, IDXSurfa
     // The modifier lets go of the target and the operand until the next blend.
     g_pSurfaceModifier->SetForeground(nullptr, FALSE, nullptr);
     g_pSurfaceModifier->SetBackground(nullptr);
+    g_pSurfaceModifier->SetBackgroundKey(FALSE, 0, 0);
     if (result != 0 || plain)
         return m_Status = result;
 

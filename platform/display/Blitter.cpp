@@ -3,6 +3,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 template <int B>
@@ -127,6 +131,33 @@ void ReverseRow(T* __restrict d, const T* __restrict s, int n)
         d[i] = s[n - 1 - i];
 }
 
+// A row scaled down by a whole factor k of one format: destination pixel i
+// takes source pixel i * k (the caller starts at the first sampled pixel).
+// A stride known at compile time lets the compiler vectorise the gather.
+template <typename T, int K, bool Key>
+void StrideRowOf(T* __restrict d, const T* __restrict s, int n, int k, DWORD lo, DWORD span)
+{
+    const int stride = K ? K : k;
+    for (int i = 0; i < n; ++i) {
+        T v = s[size_t(i) * size_t(stride)];
+        if constexpr (Key)
+            d[i] = (DWORD(v) - lo <= span) ? d[i] : v; // the key test of MapRowOf
+        else
+            d[i] = v;
+    }
+}
+
+template <typename T>
+void StrideRow(BYTE* d, const BYTE* s, int n, int k, bool key, DWORD lo, DWORD span)
+{
+    T* dp = reinterpret_cast<T*>(d);
+    const T* sp = reinterpret_cast<const T*>(s);
+    if (k == 2)
+        key ? StrideRowOf<T, 2, true>(dp, sp, n, k, lo, span) : StrideRowOf<T, 2, false>(dp, sp, n, k, lo, span);
+    else
+        key ? StrideRowOf<T, 0, true>(dp, sp, n, k, lo, span) : StrideRowOf<T, 0, false>(dp, sp, n, k, lo, span);
+}
+
 typedef void (*MapRowFn)(BYTE*, const BYTE*, uint64_t, uint64_t, int, bool, DWORD, DWORD);
 
 template <int S, int D>
@@ -233,6 +264,11 @@ void BlitCopy(const BlitBuffer& dst, const BlitRect& dr, const BlitBuffer& src, 
     uint64_t start, step;
     MapStep(dw, sw, sr.left, start, step);
     MapRowFn fn = PickMap(sb, db, useKey);
+    // Scaling down by a whole factor k samples every k-th source pixel from
+    // the centre of the first k: the same picks as the fixed-point walk.
+    const int factor = sw % dw == 0 ? sw / dw : 0;
+    const bool strided = factor >= 2 && sb == db && db != 3 && !mirrorX;
+    const int firstX = sr.left + factor / 2;
     int lastRow = -1;
     for (int y = 0; y < dh; ++y) {
         int syy = MapIndex(y, dh, sh, sr.top, mirrorY);
@@ -246,6 +282,11 @@ void BlitCopy(const BlitBuffer& dst, const BlitRect& dr, const BlitBuffer& src, 
                 ReverseRow(reinterpret_cast<uint32_t*>(d), reinterpret_cast<const uint32_t*>(s) + sr.left, dw);
             else
                 ReverseRow(reinterpret_cast<uint16_t*>(d), reinterpret_cast<const uint16_t*>(s) + sr.left, dw);
+        } else if (strided) {
+            if (db == 4)
+                StrideRow<uint32_t>(d, s + firstX * 4, dw, factor, useKey, keyLow, span);
+            else
+                StrideRow<uint16_t>(d, s + firstX * 2, dw, factor, useKey, keyLow, span);
         } else {
             fn(d, s, start, step, dw, mirrorX, keyLow, span);
         }
@@ -278,6 +319,96 @@ void BlendRow16(uint16_t* o, const uint16_t* f, const uint16_t* b, int n, uint32
     }
 }
 
+// o = f where the background pixel b is in the key, else the blended t:
+// a select, so that the loop vectorises. The key test is that of the keyed
+// copies (the difference taken in the pixel's own width).
+template <typename T>
+void KeepKeyed(T* o, const T* f, const T* b, const T* __restrict t, int n, DWORD lo, DWORD span)
+{
+    if (o == f) { // in place: the keyed pixels stay as they are
+        T* __restrict io = o;
+        const T* __restrict ib = b;
+        for (int i = 0; i < n; ++i) {
+            const T fv = io[i], tv = t[i];
+            io[i] = DWORD(T(ib[i] - T(lo))) <= span ? fv : tv;
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        const T fv = f[i], tv = t[i];
+        o[i] = DWORD(T(b[i] - T(lo))) <= span ? fv : tv;
+    }
+}
+
+void KeepKeyed24(BYTE* o, const BYTE* f, const BYTE* b, const BYTE* t, int n, DWORD lo, DWORD span)
+{
+    for (int i = 0; i < n; ++i, o += 3, f += 3, b += 3, t += 3) {
+        const BYTE* p = Rd<3>(b) - lo <= span ? f : t;
+        o[0] = p[0];
+        o[1] = p[1];
+        o[2] = p[2];
+    }
+}
+
+// A keyed row of 32-bit pixels in one pass: the bytes blended as in
+// BlendBytes, the pixel under the key kept from the foreground.
+void BlendKeyedRow32(uint32_t* o, const uint32_t* f, const uint32_t* b, int n, uint32_t wf, DWORD lo, DWORD span)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i w1 = _mm_set1_epi16(short(wf)), w2 = _mm_set1_epi16(short(256 - wf));
+    const __m128i half = _mm_set1_epi16(128), zero = _mm_setzero_si128();
+    const __m128i sign = _mm_set1_epi32(int(0x80000000u));
+    const __m128i vlo = _mm_set1_epi32(int(lo)), vspan = _mm_xor_si128(_mm_set1_epi32(int(span)), sign);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i fv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + i));
+        const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        // 16-bit lanes: f * w1 + b * w2 + 128 stays below 2^16.
+        __m128i l = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(fv, zero), w1),
+                                  _mm_mullo_epi16(_mm_unpacklo_epi8(bv, zero), w2));
+        __m128i h = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(fv, zero), w1),
+                                  _mm_mullo_epi16(_mm_unpackhi_epi8(bv, zero), w2));
+        l = _mm_srli_epi16(_mm_add_epi16(l, half), 8);
+        h = _mm_srli_epi16(_mm_add_epi16(h, half), 8);
+        const __m128i blend = _mm_packus_epi16(l, h);
+        // Outside the key: (b - lo) > span, compared unsigned.
+        const __m128i out = _mm_cmpgt_epi32(_mm_xor_si128(_mm_sub_epi32(bv, vlo), sign), vspan);
+        const __m128i r = _mm_or_si128(_mm_and_si128(out, blend), _mm_andnot_si128(out, fv));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), r);
+    }
+#endif
+    if (i < n) {
+        alignas(16) BYTE t[16];
+        for (; i < n; ++i) {
+            BlendBytes(t, reinterpret_cast<const BYTE*>(f + i), reinterpret_cast<const BYTE*>(b + i), 4, wf);
+            uint32_t tv;
+            std::memcpy(&tv, t, 4);
+            o[i] = b[i] - lo <= span ? f[i] : tv;
+        }
+    }
+}
+
+// A keyed row of 16- or 24-bit pixels, blended a chunk at a time into a
+// buffer that stays in the first-level cache, then selected into the output.
+void BlendKeyedRow(BYTE* o, const BYTE* f, const BYTE* b, int n, int bytes, uint32_t wf, DWORD lo, DWORD span)
+{
+    const int kChunk = 256;
+    alignas(16) BYTE t[kChunk * 3];
+    for (int i0 = 0; i0 < n; i0 += kChunk) {
+        const int m = n - i0 < kChunk ? n - i0 : kChunk;
+        const size_t at = size_t(i0) * size_t(bytes);
+        if (bytes == 2) {
+            BlendRow16(reinterpret_cast<uint16_t*>(t), reinterpret_cast<const uint16_t*>(f + at),
+                       reinterpret_cast<const uint16_t*>(b + at), m, wf);
+            KeepKeyed(reinterpret_cast<uint16_t*>(o + at), reinterpret_cast<const uint16_t*>(f + at),
+                      reinterpret_cast<const uint16_t*>(b + at), reinterpret_cast<const uint16_t*>(t), m, lo, span);
+        } else {
+            BlendBytes(t, f + at, b + at, m * 3, wf);
+            KeepKeyed24(o + at, f + at, b + at, t, m, lo, span);
+        }
+    }
+}
+
 DWORD ReadRgb(const BlitBuffer& buf, const BYTE* p)
 {
     switch (buf.bitCount) {
@@ -287,10 +418,30 @@ DWORD ReadRgb(const BlitBuffer& buf, const BYTE* p)
     }
 }
 
+DWORD RawPixel(const BlitBuffer& buf, const BYTE* p)
+{
+    switch (buf.bitCount) {
+    case 16: return Rd<2>(p);
+    case 24: return Rd<3>(p);
+    default: return Rd<4>(p);
+    }
+}
+
+void WriteRgb(const BlitBuffer& buf, BYTE* p, DWORD rgb)
+{
+    if (buf.bitCount == 16)
+        Wr<2>(p, FromRgb<2>(rgb));
+    else if (buf.bitCount == 24)
+        Wr<3>(p, rgb);
+    else
+        Wr<4>(p, rgb);
+}
+
 } // namespace
 
 void BlitBlend(const BlitBuffer& dst, int dx, int dy, const BlitBuffer& fg, int fx, int fy,
-               const BlitBuffer& bg, int bx, int by, int width, int height, float a)
+               const BlitBuffer& bg, int bx, int by, int width, int height, float a, bool useKey, DWORD keyLow,
+               DWORD keyHigh)
 {
     if (width <= 0 || height <= 0)
         return;
@@ -300,11 +451,17 @@ void BlitBlend(const BlitBuffer& dst, int dx, int dy, const BlitBuffer& fg, int 
         a = 1;
     const uint32_t wf = uint32_t(a * 256.0f + 0.5f);
     const int db = dst.bitCount / 8, fb = fg.bitCount / 8, bb = bg.bitCount / 8;
+    const DWORD span = keyHigh - keyLow;
     for (int y = 0; y < height; ++y) {
         BYTE* o = dst.bits + LONG(dy + y) * dst.pitch + dx * db;
         const BYTE* f = fg.bits + LONG(fy + y) * fg.pitch + fx * fb;
         const BYTE* b = bg.bits + LONG(by + y) * bg.pitch + bx * bb;
-        if (db == fb && db == bb && db != 2) {
+        if (useKey && db == 4 && fb == 4 && bb == 4) {
+            BlendKeyedRow32(reinterpret_cast<uint32_t*>(o), reinterpret_cast<const uint32_t*>(f),
+                            reinterpret_cast<const uint32_t*>(b), width, wf, keyLow, span);
+        } else if (useKey && db == fb && db == bb) {
+            BlendKeyedRow(o, f, b, width, db, wf, keyLow, span);
+        } else if (db == fb && db == bb && db != 2) {
             BlendBytes(o, f, b, width * db, wf);
         } else if (db == 2 && fb == 2 && bb == 2) {
             BlendRow16(reinterpret_cast<uint16_t*>(o), reinterpret_cast<const uint16_t*>(f),
@@ -312,16 +469,15 @@ void BlitBlend(const BlitBuffer& dst, int dx, int dy, const BlitBuffer& fg, int 
         } else {
             const uint32_t wb = 256 - wf;
             for (int i = 0; i < width; ++i, o += db, f += fb, b += bb) {
-                DWORD fv = ReadRgb(fg, f), bv = ReadRgb(bg, b);
+                DWORD fv = ReadRgb(fg, f);
+                if (useKey && RawPixel(bg, b) - keyLow <= span) {
+                    WriteRgb(dst, o, fv);
+                    continue;
+                }
+                DWORD bv = ReadRgb(bg, b);
                 DWORD rb = (((fv & 0xFF00FF) * wf + (bv & 0xFF00FF) * wb + 0x800080) >> 8) & 0xFF00FF;
                 DWORD g = (((fv & 0x00FF00) * wf + (bv & 0x00FF00) * wb + 0x008000) >> 8) & 0x00FF00;
-                DWORD rgb = rb | g;
-                if (db == 2)
-                    Wr<2>(o, FromRgb<2>(rgb));
-                else if (db == 3)
-                    Wr<3>(o, rgb);
-                else
-                    Wr<4>(o, rgb);
+                WriteRgb(dst, o, rb | g);
             }
         }
     }

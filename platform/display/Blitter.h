@@ -30,9 +30,12 @@ void BlitCopy(const BlitBuffer& dst, const BlitRect& dr, const BlitBuffer& src, 
 
 // dst = fg * a + bg * (1 - a) over a width x height area, with the areas
 // starting at the given points; fg and bg may have any of the formats, dst
-// is written in its own.
+// is written in its own. With useKey, where the raw background pixel is in
+// keyLow..keyHigh dst takes the foreground pixel instead. dst may be fg
+// itself (composing in place).
 void BlitBlend(const BlitBuffer& dst, int dx, int dy, const BlitBuffer& fg, int fx, int fy,
-               const BlitBuffer& bg, int bx, int by, int width, int height, float a);
+               const BlitBuffer& bg, int bx, int by, int width, int height, float a, bool useKey = false,
+               DWORD keyLow = 0, DWORD keyHigh = 0);
 
 // A raw pixel of the format as 0x00RRGGBB, and back.
 DWORD BlitPixelToRgb(int bitCount, DWORD pixel);

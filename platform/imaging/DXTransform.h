@@ -69,6 +69,9 @@ struct IDXSurfaceModifier : IUnknown {
     virtual HRESULT SetBackground(IDXSurface* surface) = 0;
     virtual HRESULT SetOpacity(float opacity) = 0;
     virtual HRESULT GetOpacity(float* opacity) = 0;
+    // With useKey, background pixels whose raw values lie in low..high are
+    // not composited: the foreground shows there unchanged.
+    virtual HRESULT SetBackgroundKey(BOOL useKey, DWORD low, DWORD high) = 0;
 };
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** ppv);

@@ -119,6 +119,16 @@ HRESULT SurfaceModifierImpl::GetOpacity(float* opacity)
     return S_OK;
 }
 
+HRESULT SurfaceModifierImpl::SetBackgroundKey(BOOL useKey, DWORD low, DWORD high)
+{
+    if (useKey && high < low)
+        return E_INVALIDARG;
+    m_useKey = useKey != FALSE;
+    m_keyLow = useKey ? low : 0;
+    m_keyHigh = useKey ? high : 0;
+    return S_OK;
+}
+
 HRESULT SurfaceModifierImpl::Composite(const BlitBuffer& dst, int dx, int dy, int x, int y, int width, int height)
 {
     if (!m_background)
@@ -128,13 +138,13 @@ HRESULT SurfaceModifierImpl::Composite(const BlitBuffer& dst, int dx, int dy, in
         return E_INVALIDARG;
     if (!m_foreground) {
         BlitRect r{x, y, x + width, y + height};
-        BlitCopy(dst, BlitRect{dx, dy, dx + width, dy + height}, bg, r, false, false, false, 0, 0);
+        BlitCopy(dst, BlitRect{dx, dy, dx + width, dy + height}, bg, r, false, false, m_useKey, m_keyLow, m_keyHigh);
         return S_OK;
     }
     BlitBuffer fg = m_foreground->Surface()->Buffer();
     const int fx = x - m_origin.x, fy = y - m_origin.y;
     if (fx < 0 || fy < 0 || fx + width > fg.width || fy + height > fg.height)
         return E_INVALIDARG;
-    BlitBlend(dst, dx, dy, fg, fx, fy, bg, x, y, width, height, m_opacity);
+    BlitBlend(dst, dx, dy, fg, fx, fy, bg, x, y, width, height, m_opacity, m_useKey, m_keyLow, m_keyHigh);
     return S_OK;
 }

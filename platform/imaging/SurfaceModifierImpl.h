@@ -19,6 +19,7 @@ public:
     HRESULT SetBackground(IDXSurface* surface) override;
     HRESULT SetOpacity(float opacity) override;
     HRESULT GetOpacity(float* opacity) override;
+    HRESULT SetBackgroundKey(BOOL useKey, DWORD low, DWORD high) override;
 
     // Writes the modifier's region (x, y, width, height) to dst at (dx, dy):
     // the foreground weighted by the opacity over the background.
@@ -35,4 +36,6 @@ private:
     DXSurfaceImpl* m_background = nullptr;
     POINT m_origin{0, 0};
     float m_opacity = 1.0f;
+    bool m_useKey = false;
+    DWORD m_keyLow = 0, m_keyHigh = 0;
 };

@@ -141,6 +141,45 @@ TEST_P(RenderDepthTest, HalfOpacityOfWhiteIsMidGrey)
     }
 }
 
+// A keyed translucent draw of a whole picture equals the keyed copy of the
+// picture over the target, drawn translucent over the target: the target
+// stays under the key, elsewhere the two are blended.
+TEST_P(RenderDepthTest, KeyedTranslucentDrawEqualsKeyedCopyThenBlend)
+{
+    const LONG w = 37, h = 3, tw = 41;
+    CDrawSurface src(w, h, 0), target(tw, h + 2, 0), expected(tw, h + 2, 0), operand(w, h, 0);
+    const DWORD key = 0x0102;
+    const int bytes = GetParam() / 8;
+    auto fill = [&](CDrawSurface& s, unsigned seed, bool keyed) {
+        BYTE* bits = static_cast<BYTE*>(s.Lock());
+        for (DWORD y = 0; y < s.GetHeight(); ++y)
+            for (DWORD x = 0; x < s.GetWidth(); ++x) {
+                seed = seed * 1103515245u + 12345u;
+                DWORD v = keyed && ((seed >> 9) % 3 == 0 || x == s.GetWidth() - 1) ? key : seed >> 4;
+                std::memcpy(bits + LONG(y) * s.m_pLockDesc->lPitch + LONG(x) * bytes, &v, size_t(bytes));
+            }
+        s.Unlock(bits);
+    };
+    fill(src, 3, true);
+    fill(target, 8, false);
+    fill(expected, 8, false);
+
+    DRAWRECT od{0, 0, w, h}, ts{2, 1, w, h}, os{0, 0, w, h}, ss{0, 0, w, h};
+    ASSERT_EQ(ClipBlt(operand.m_pDDSurface, &operand.m_Desc, &od, expected.m_pDDSurface, &expected.m_Desc, &ts,
+                      FALSE, 0), 0);
+    od = {0, 0, w, h};
+    ASSERT_EQ(ClipBlt(operand.m_pDDSurface, &operand.m_Desc, &od, src.m_pDDSurface, &src.m_Desc, &ss, TRUE, key), 0);
+    DRAWRECT d{2, 1, w, h};
+    ASSERT_EQ(operand.Render(&expected, &d, &os, FALSE, 0, 0, 0.4f, 0, 0), 0);
+
+    d = {2, 1, w, h};
+    ss = {0, 0, w, h};
+    ASSERT_EQ(src.Render(&target, &d, &ss, TRUE, key, 0, 0.4f, 0, 0), 0);
+    for (LONG y = 0; y < h + 2; ++y)
+        for (LONG x = 0; x < tw; ++x)
+            ASSERT_EQ(GetPixel(target, x, y), GetPixel(expected, x, y)) << x << ", " << y;
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, RenderDepthTest, ::testing::Values(16, 24, 32));
 
 class RenderTest : public DisplayFixture {};

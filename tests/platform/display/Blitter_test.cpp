@@ -1,0 +1,114 @@
+#include "platform/display/Blitter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A buffer of w x h pixels with a padded pitch, filled with a fixed
+// pseudo-random pattern in which about one pixel in four is the key.
+struct Pixels {
+    Pixels(int w, int h, int bits, unsigned seed, DWORD key) : pitch(LONG((w * (bits / 8) + 7) & ~3)), bits(bits)
+    {
+        data.assign(size_t(pitch) * size_t(h), 0);
+        buf = BlitBuffer{data.data(), pitch, w, h, bits};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                DWORD v = (seed >> 8) & 3 ? seed ^ (seed >> 16) : key;
+                Set(x, y, v);
+            }
+    }
+    Pixels(const Pixels& o) : pitch(o.pitch), bits(o.bits), data(o.data), buf(o.buf) { buf.bits = data.data(); }
+    Pixels& operator=(const Pixels&) = delete;
+    DWORD Get(int x, int y) const
+    {
+        DWORD v = 0;
+        std::memcpy(&v, data.data() + LONG(y) * pitch + x * (bits / 8), size_t(bits / 8));
+        return v;
+    }
+    void Set(int x, int y, DWORD v) { std::memcpy(data.data() + LONG(y) * pitch + x * (bits / 8), &v, size_t(bits / 8)); }
+    LONG pitch;
+    int bits;
+    std::vector<BYTE> data;
+    BlitBuffer buf;
+};
+
+// A whole-factor reduction picks source pixel s0 + floor((2j + 1) k / 2) in
+// each row, keyed or not, in every format.
+TEST(BlitterTest, WholeFactorReductionPicksPixelCentres)
+{
+    struct Case {
+        int bits, factor;
+        bool key;
+        int left; // the source rectangle's left edge
+    };
+    const Case cases[] = {{16, 2, false, 0}, {32, 2, false, 3}, {16, 2, true, 1}, {32, 2, true, 0},
+                          {32, 3, false, 2}, {16, 4, true, 5},  {24, 2, true, 1}, {32, 3, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << " bits, factor " << c.factor << (c.key ? ", keyed" : ""));
+        const int dw = 37, dh = 3, key = 0x1234;
+        Pixels src(c.left + dw * c.factor + 2, dh * c.factor, c.bits, 7, key);
+        Pixels dst(dw + 2, dh, c.bits, 99, 0);
+        const Pixels before = dst;
+        BlitCopy(dst.buf, BlitRect{1, 0, 1 + dw, dh}, src.buf,
+                 BlitRect{c.left, 0, c.left + dw * c.factor, dh * c.factor}, false, false, c.key, key, key);
+        for (int y = 0; y < dh; ++y)
+            for (int x = 0; x < dst.buf.width; ++x) {
+                DWORD want = before.Get(x, y);
+                if (x >= 1 && x <= dw) {
+                    DWORD v = src.Get(c.left + ((2 * (x - 1) + 1) * c.factor) / 2, (2 * y + 1) * c.factor / 2);
+                    if (!c.key || v != DWORD(key))
+                        want = v;
+                }
+                ASSERT_EQ(dst.Get(x, y), want) << "at " << x << ", " << y;
+            }
+    }
+}
+
+// A keyed blend gives what a keyed copy of the background over the
+// foreground, then a plain blend, gives: the foreground under the key.
+TEST(BlitterTest, KeyedBlendMatchesKeyedCopyThenBlend)
+{
+    struct Case {
+        int bits;
+        float a;
+        DWORD low, high;
+        bool inPlace;
+    };
+    const Case cases[] = {{32, 0.5f, 0x1234, 0x1234, true},  {32, 0.3f, 0x1234, 0x1234, false},
+                          {32, 0.0f, 0x1000, 0x2000, true},  {32, 1.0f, 0x1234, 0x1234, true},
+                          {16, 0.5f, 0x1234, 0x1234, true},  {16, 0.7f, 0x1000, 0x1300, false},
+                          {24, 0.5f, 0x1234, 0x1234, true},  {24, 0.2f, 0x1234, 0x1234, false}};
+    for (const Case& c : cases)
+    for (int w : {3, 37}) { // past a whole number of vector steps, and only the rest
+        SCOPED_TRACE(testing::Message() << c.bits << " bits, a " << c.a << (c.inPlace ? ", in place" : "") << ", "
+                                        << w << " wide");
+        const int h = 3;
+        Pixels fg(w + 3, h + 1, c.bits, 5, c.low), bg(w + 1, h, c.bits, 11, c.low);
+        for (int y = 0; y < h; y += 2)
+            bg.Set(w, y, c.low); // a keyed last pixel
+
+        // The reference: the background keyed over a copy of the foreground,
+        // blended with the foreground.
+        Pixels operand(w, h, c.bits, 0, 0);
+        BlitCopy(operand.buf, BlitRect{0, 0, w, h}, fg.buf, BlitRect{2, 1, 2 + w, 1 + h}, false, false, false, 0, 0);
+        BlitCopy(operand.buf, BlitRect{0, 0, w, h}, bg.buf, BlitRect{1, 0, 1 + w, h}, false, false, true, c.low,
+                 c.high);
+        Pixels want = fg;
+        BlitBlend(want.buf, 2, 1, fg.buf, 2, 1, operand.buf, 0, 0, w, h, c.a);
+
+        Pixels out = fg;
+        if (c.inPlace) {
+            BlitBlend(out.buf, 2, 1, out.buf, 2, 1, bg.buf, 1, 0, w, h, c.a, true, c.low, c.high);
+        } else {
+            Pixels other = fg;
+            BlitBlend(out.buf, 2, 1, other.buf, 2, 1, bg.buf, 1, 0, w, h, c.a, true, c.low, c.high);
+        }
+        EXPECT_EQ(out.data, want.data);
+    }
+}
+
+} // namespace
