@@ -12,6 +12,7 @@
 #include "engine/database/ProjectGlobals.h"
 #include "engine/database/SceneLists.h"
 #include "engine/database/TempFiles.h"
+#include "engine/media/CBKObjectData.h"
 #include "engine/media/CDisplayDevice.h"
 #include "engine/media/CDrawSurface.h"
 #include "platform/core/CFile.h"
@@ -145,6 +146,17 @@ CObjectData* FindObject(const CString& name)
     return nullptr;
 }
 
+// After a cancel: no table stays open.
+void DeleteSceneTables()
+{
+    delete g_pObjectTableSet;
+    g_pObjectTableSet = nullptr;
+    delete g_pWorldObjectTableSet;
+    g_pWorldObjectTableSet = nullptr;
+    delete g_pEnvironmentSet;
+    g_pEnvironmentSet = nullptr;
+}
+
 void OpenEnvironment(LPCTSTR lpszDatabase)
 {
     if (g_pEnvironmentSet == nullptr)
@@ -172,8 +184,13 @@ int LoadObjects(COutputProgressDialog*& rpProgress, std::set<std::string>& rSkip
                 return 19;
             }
             rpProgress->SetStatus(kLoading);
-            rpProgress->SetPos(20 + (60 / n) * k);
+            rpProgress->SetPos(20 + (n > 0 ? 60 / n : 0) * k);
             ++k;
+        }
+        if (std::strcmp(pTable->m_strName, CBKObjectData::kReservedName) == 0) {
+            // The background's own row is no material.
+            pTable->MoveNext();
+            continue;
         }
         CObjectData* pObject = new CObjectData(nullptr, DWORD(pTable->m_lID), pTable->m_strName, pTable->m_Object,
                                                pTable->m_strKind, pTable->m_strOtherData);
@@ -209,7 +226,7 @@ int LoadPrograms(COutputProgressDialog*& rpProgress, const std::set<std::string>
                 return 19;
             }
             rpProgress->SetStatus(kLoading);
-            rpProgress->SetPos(80 + (20 / n) * k);
+            rpProgress->SetPos(80 + (n > 0 ? 20 / n : 0) * k);
             ++k;
         }
         CObjectData* pObject = FindObject(pTable->m_strObjectName);
@@ -407,8 +424,13 @@ int LoadScene(LPCTSTR lpszDatabase, COutputProgressDialog*& rpProgress)
         DeleteObjects();
         if (g_pObjectTableSet->m_nBindStatus != 0)
             ExitProcess(0);
-        if (LoadObjects(rpProgress, skipped) != 0)
+        if (LoadObjects(rpProgress, skipped) != 0) {
+            DeleteSceneTables();
             return 19;
+        }
+        // The background reads its own row of the materials table.
+        if (g_pBackground == nullptr)
+            g_pBackground = new CBKObjectData(TRUE);
         delete g_pObjectTableSet;
         g_pObjectTableSet = nullptr;
     } catch (CException* e) {
@@ -418,9 +440,10 @@ int LoadScene(LPCTSTR lpszDatabase, COutputProgressDialog*& rpProgress)
     }
 
     try {
-        int nResult = LoadPrograms(rpProgress, skipped);
-        if (nResult != 0)
-            return nResult;
+        if (LoadPrograms(rpProgress, skipped) != 0) {
+            DeleteSceneTables();
+            return 19;
+        }
     } catch (CException* e) {
         // What was read so far is played.
         e->ReportError();

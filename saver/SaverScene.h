@@ -14,7 +14,6 @@
 #include "platform/core/CTime.h"
 #include "platform/core/Types.h"
 
-class CBKObjectData;
 class CDrawSurface;
 class COutputProgressDialog;
 
@@ -63,11 +62,12 @@ int ExtractAppendedData(LPCTSTR lpszProgram, LPCTSTR lpszPayload, LPCTSTR lpszDa
 // A missing program file or a cancel ends the process with exit code 0.
 void PrepareSaverData(LPCTSTR lpszProgram, LPCTSTR lpszConfigSection, COutputProgressDialog* pProgress);
 
-// Loads the scene from the database: 0 loaded, 19 cancelled (the progress
-// window is then destroyed and rpProgress cleared), 20 no frame surface or
-// no display mode. A material that cannot be loaded in this run is skipped
-// and kept in the database, and so are its placements; a placement whose
-// material has no row is removed from the database.
+// Loads the scene from the database (or from the cache of a saver or player
+// file given instead): 0 loaded, 19 cancelled (the progress window is then
+// destroyed, rpProgress cleared and every table closed), 20 no frame surface
+// or no display mode. A material that cannot be loaded in this run is
+// skipped and kept in the database, and so are its placements; a placement
+// whose material has no row is removed from the database.
 int LoadScene(LPCTSTR lpszDatabase, COutputProgressDialog*& rpProgress);
 
 // Sets every placement back to frame 0 with its random motion stepped

@@ -1,5 +1,6 @@
 #include "saver/SaverScene.h"
 
+#include "editor/export/COutputProgressDialog.h"
 #include "engine/database/AppendedData.h"
 #include "engine/database/CEnvironmentSet.h"
 #include "engine/database/CObjectData.h"
@@ -9,6 +10,7 @@
 #include "engine/database/PackFile.h"
 #include "engine/database/ProjectGlobals.h"
 #include "engine/database/SceneLists.h"
+#include "engine/media/CBKObjectData.h"
 #include "platform/core/CFile.h"
 #include "platform/core/MessageBox.h"
 #include "support/DisplayFixture.h"
@@ -91,6 +93,26 @@ LONG CountRows(CTableSet& table)
     return n;
 }
 
+// A progress window without a window: records the positions and answers
+// Cancel at the given report.
+class RecordingProgress : public COutputProgressDialog {
+public:
+    explicit RecordingProgress(std::vector<int>& positions, int nCancelAt = -1)
+        : m_positions(positions), m_nCancelAt(nCancelAt)
+    {
+    }
+    int SetPos(int nPos) override
+    {
+        m_positions.push_back(nPos);
+        return 0;
+    }
+    int CheckCancel() override { return int(m_positions.size()) == m_nCancelAt ? 1 : 0; }
+
+private:
+    std::vector<int>& m_positions;
+    int m_nCancelAt;
+};
+
 // A saver file in a folder of the test: some program bytes, then a packed
 // project appended by the export's writer.
 class SaverSceneTest : public DisplayFixture {
@@ -121,6 +143,8 @@ protected:
         g_ObjectList.RemoveAll();
         delete g_pFrameSurface;
         g_pFrameSurface = nullptr;
+        delete g_pBackground;
+        g_pBackground = nullptr;
         g_nCurrentFrame = 0;
     }
 
@@ -203,6 +227,7 @@ TEST_F(SaverSceneTest, ExtractsAndLoadsMaterialsPlacementsAndSettings)
     EXPECT_STREQ(g_strAuthor, "作者");
     EXPECT_STREQ(g_strAppInfo, "情報");
     ASSERT_NE(g_pFrameSurface, nullptr);
+    EXPECT_NE(g_pBackground, nullptr);
     EXPECT_EQ(g_nCurrentFrame, 1);
     EXPECT_EQ(g_nStartFrame, 1);
     EXPECT_EQ(g_pObjectTableSet, nullptr);
@@ -213,6 +238,18 @@ TEST_F(SaverSceneTest, ExtractsAndLoadsMaterialsPlacementsAndSettings)
     placements.m_strDatabase = db;
     placements.Open();
     EXPECT_EQ(CountRows(placements), 3) << "the orphaned placement is gone from the cache too";
+
+    // The background wrote its row beside the materials; a second load keeps
+    // it out of the material list and in the file.
+    ClearScene();
+    ASSERT_EQ(Load(), 0);
+    EXPECT_EQ(g_ObjectList.GetSize(), 2);
+    EXPECT_EQ(FindObjectByName(CBKObjectData::kReservedName), nullptr);
+    CObjectTableSet materials;
+    materials.m_strDatabase = db;
+    materials.Open();
+    EXPECT_EQ(CountRows(materials), 3);
+    EXPECT_TRUE(materials.FindText(1, CBKObjectData::kReservedName));
 }
 
 TEST_F(SaverSceneTest, MaterialThatFailsIsSkippedForThisRunOnly)
@@ -230,7 +267,7 @@ TEST_F(SaverSceneTest, MaterialThatFailsIsSkippedForThisRunOnly)
     CObjectTableSet materials;
     materials.m_strDatabase = g_DataPath;
     materials.Open();
-    EXPECT_EQ(CountRows(materials), 2);
+    EXPECT_EQ(CountRows(materials), 3) << "both materials and the background row";
     CWorldObjectTableSet placements;
     placements.m_strDatabase = g_DataPath;
     placements.Open();
@@ -322,6 +359,49 @@ TEST_F(SaverSceneTest, SaversOfOneNameInTwoFoldersKeepTheirOwnCaches)
     ASSERT_EQ(Load(), 0);
     ASSERT_EQ(g_ObjectList.GetSize(), 1);
     EXPECT_STREQ(static_cast<CObjectData*>(g_ObjectList[0])->m_strName, "one");
+}
+
+TEST_F(SaverSceneTest, LoadingReportsItsPositionsAndStopsOnCancel)
+{
+    std::string bmp = Bmp2x1();
+    struct Case {
+        int materials;
+        int placements;
+        std::vector<int> positions;
+    } cases[] = {
+        {3, 3, {40, 60, 80, 86, 92, 98}},
+        {7, 1, {28, 36, 44, 52, 60, 68, 76, 100}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> materials, placements;
+        for (int i = 0; i < c.materials; ++i)
+            materials.push_back(Material(i, "m" + std::to_string(i), bmp));
+        for (int i = 0; i < c.placements; ++i)
+            placements.push_back(Placement(i, "m0"));
+        std::string saver = MakeSaver("Steps" + std::to_string(c.materials) + ".scr", materials, placements);
+        PrepareSaverData(saver.c_str(), "Steps-Config\\Steps", nullptr);
+        std::vector<int> positions;
+        COutputProgressDialog* pProgress = new RecordingProgress(positions);
+        EXPECT_EQ(LoadScene(g_DataPath, pProgress), 0);
+        EXPECT_EQ(positions, c.positions) << c.materials;
+        delete pProgress;
+        ClearScene();
+    }
+
+    // Cancel at the second material, then at the first placement.
+    std::string saver = MakeSaver("Cancel.scr", {Material(0, "a", bmp), Material(1, "b", bmp)}, {Placement(0, "a")});
+    PrepareSaverData(saver.c_str(), "Cancel-Config\\Cancel", nullptr);
+    for (int cancelAt : {1, 2}) {
+        std::vector<int> positions;
+        COutputProgressDialog* pProgress = new RecordingProgress(positions, cancelAt);
+        EXPECT_EQ(LoadScene(g_DataPath, pProgress), 19) << cancelAt;
+        EXPECT_EQ(pProgress, nullptr) << "the progress window is gone";
+        EXPECT_EQ(g_pObjectTableSet, nullptr);
+        EXPECT_EQ(g_pWorldObjectTableSet, nullptr);
+        EXPECT_EQ(g_pEnvironmentSet, nullptr);
+        EXPECT_EQ(g_nCurrentFrame, 0);
+        ClearScene();
+    }
 }
 
 TEST_F(SaverSceneTest, ProjectWithoutExitKeyMarkersFollowsTheUser)
