@@ -1,0 +1,473 @@
+#include "saver/SaverScene.h"
+
+#include "editor/export/COutputProgressDialog.h"
+#include "engine/database/AppendedData.h"
+#include "engine/database/CEnvironmentSet.h"
+#include "engine/database/CGraphicMove.h"
+#include "engine/database/CObjectData.h"
+#include "engine/database/CObjectTableSet.h"
+#include "engine/database/CProgramData.h"
+#include "engine/database/CWorldObjectTableSet.h"
+#include "engine/database/PackFile.h"
+#include "engine/database/ProjectGlobals.h"
+#include "engine/database/SceneLists.h"
+#include "engine/database/TempFiles.h"
+#include "engine/media/CBKObjectData.h"
+#include "engine/media/CDisplayDevice.h"
+#include "engine/media/CDrawSurface.h"
+#include "platform/core/CFile.h"
+#include "platform/core/CFileFind.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/MessageBox.h"
+#include "platform/framework/CWinApp.h"
+#include "platform/kernel/Process.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+
+CString g_DataPath;
+int g_nScreenWidth = 0;
+int g_nScreenHeight = 0;
+int g_nScreenBits = 0;
+BYTE g_ExitKeyForced = 0;
+BYTE g_StopKeyCheck = 0;
+CDrawSurface* g_pFrameSurface = nullptr;
+CString g_strAuthor;
+CString g_strAppInfo;
+int g_nStartFrame = 1;
+int g_nCurrentFrame = 0;
+
+namespace {
+
+const char kExtracting[] = "データ展開中";
+const char kLoading[] = "データ読み込み中";
+
+// The name after the last '/' without its extension.
+CString BaseName(LPCTSTR lpszPath)
+{
+    std::string path = lpszPath;
+    size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot != 0)
+        name.erase(dot);
+    return CString(name.c_str());
+}
+
+CString LowerExtension(LPCTSTR lpszPath)
+{
+    std::string path = lpszPath;
+    size_t slash = path.rfind('/');
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return CString();
+    CString ext(path.substr(dot).c_str());
+    ext.MakeLower();
+    return ext;
+}
+
+// FNV-1a over the path's bytes.
+DWORD PathHash(LPCTSTR lpszPath)
+{
+    DWORD h = 2166136261u;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(lpszPath); *p != 0; ++p) {
+        h ^= *p;
+        h *= 16777619u;
+    }
+    return h;
+}
+
+BOOL FindModificationTime(LPCTSTR lpszPath, CTime& rTime)
+{
+    CFileFind finder;
+    if (!finder.FindFile(lpszPath))
+        return FALSE;
+    finder.FindNextFile();
+    return finder.GetLastWriteTime(rTime);
+}
+
+// Ends the process when the user pressed Cancel; otherwise shows the step.
+void ProgressStep(COutputProgressDialog* pProgress, int nPos)
+{
+    if (pProgress == nullptr)
+        return;
+    if (pProgress->CheckCancel())
+        std::exit(0);
+    pProgress->SetStatus(kExtracting);
+    pProgress->SetPos(nPos);
+}
+
+void DestroyProgress(COutputProgressDialog*& rpProgress)
+{
+    rpProgress->DestroyWindow();
+    delete rpProgress;
+    rpProgress = nullptr;
+}
+
+// Reads the decimal number that follows the exit-key marker behind the icon
+// marker; 0 when either marker is missing.
+BYTE ReadExitKeyOption(const CString& packed)
+{
+    const char* text = packed;
+    const char* icon = std::strstr(text, "\n&&ICONPath&&");
+    if (icon == nullptr)
+        return 0;
+    static const char kExitKey[] = "\n&&ExitKeyCheck&&";
+    const char* exitKey = std::strstr(icon, kExitKey);
+    if (exitKey == nullptr)
+        return 0;
+    return static_cast<BYTE>(std::atoi(exitKey + sizeof kExitKey - 1) & 0xFF);
+}
+
+void DeleteObjects()
+{
+    for (INT_PTR i = g_ObjectList.GetSize() - 1; i >= 0; --i)
+        delete static_cast<CObjectData*>(g_ObjectList[i]);
+    g_ObjectList.RemoveAll();
+}
+
+void DeletePrograms()
+{
+    for (INT_PTR i = g_ProgramList.GetSize() - 1; i >= 0; --i)
+        delete static_cast<CProgramData*>(g_ProgramList[i]);
+    g_ProgramList.RemoveAll();
+}
+
+CObjectData* FindObject(const CString& name)
+{
+    for (INT_PTR i = 0; i < g_ObjectList.GetSize(); ++i) {
+        CObjectData* pObject = static_cast<CObjectData*>(g_ObjectList[i]);
+        if (std::strcmp(pObject->m_strName, name) == 0)
+            return pObject;
+    }
+    return nullptr;
+}
+
+// After a cancel: no table stays open.
+void DeleteSceneTables()
+{
+    delete g_pObjectTableSet;
+    g_pObjectTableSet = nullptr;
+    delete g_pWorldObjectTableSet;
+    g_pWorldObjectTableSet = nullptr;
+    delete g_pEnvironmentSet;
+    g_pEnvironmentSet = nullptr;
+}
+
+void OpenEnvironment(LPCTSTR lpszDatabase)
+{
+    if (g_pEnvironmentSet == nullptr)
+        g_pEnvironmentSet = new CEnvironmentSet();
+    g_pEnvironmentSet->m_bKeepRequestedMode = TRUE;
+    g_pEnvironmentSet->m_strDatabase = lpszDatabase;
+    g_pEnvironmentSet->Open();
+}
+
+// Materials into g_ObjectList: 0, or 19 on a cancel. A row whose material
+// does not load is left out for this run only, its name noted in rSkipped.
+int LoadObjects(COutputProgressDialog*& rpProgress, std::set<std::string>& rSkipped)
+{
+    CObjectTableSet* pTable = g_pObjectTableSet;
+    LONG n = pTable->GetRecordCount();
+    int k = 1;
+    pTable->MoveFirst();
+    while (!pTable->IsEOF()) {
+        if (rpProgress != nullptr) {
+            if (rpProgress->CheckCancel()) {
+                DestroyProgress(rpProgress);
+                pTable->Close();
+                delete pTable;
+                g_pObjectTableSet = nullptr;
+                return 19;
+            }
+            rpProgress->SetStatus(kLoading);
+            rpProgress->SetPos(20 + (n > 0 ? 60 / n : 0) * k);
+            ++k;
+        }
+        if (std::strcmp(pTable->m_strName, CBKObjectData::kReservedName) == 0) {
+            // The background's own row is no material.
+            pTable->MoveNext();
+            continue;
+        }
+        CObjectData* pObject = new CObjectData(nullptr, DWORD(pTable->m_lID), pTable->m_strName, pTable->m_Object,
+                                               pTable->m_strKind, pTable->m_strOtherData);
+        if (pObject->m_nLoadResult != 0) {
+            // A medium may fail for a passing reason (memory, a full temp
+            // folder): the row stays for the next run.
+            rSkipped.insert(std::string(static_cast<const char*>(pTable->m_strName)));
+            delete pObject;
+        } else {
+            g_ObjectList.Add(pObject);
+        }
+        pTable->MoveNext();
+    }
+    return 0;
+}
+
+// Placements into g_ProgramList: 0, or 19 on a cancel.
+int LoadPrograms(COutputProgressDialog*& rpProgress, const std::set<std::string>& skipped)
+{
+    CWorldObjectTableSet* pTable = g_pWorldObjectTableSet;
+    DeletePrograms();
+    pTable->RenumberIDs();
+    LONG n = pTable->GetRecordCount();
+    int k = 1;
+    pTable->MoveFirst();
+    while (!pTable->IsEOF()) {
+        if (rpProgress != nullptr) {
+            if (rpProgress->CheckCancel()) {
+                DestroyProgress(rpProgress);
+                pTable->Close();
+                delete pTable;
+                g_pWorldObjectTableSet = nullptr;
+                return 19;
+            }
+            rpProgress->SetStatus(kLoading);
+            rpProgress->SetPos(80 + (n > 0 ? 20 / n : 0) * k);
+            ++k;
+        }
+        CObjectData* pObject = FindObject(pTable->m_strObjectName);
+        if (pObject == nullptr) {
+            if (skipped.count(std::string(static_cast<const char*>(pTable->m_strObjectName))) != 0) {
+                // Its material is only missing in this run.
+                pTable->MoveNext();
+                continue;
+            }
+            pTable->Delete();
+            DeletePrograms();
+            pTable->MoveFirst();
+            continue;
+        }
+        CProgramData* pProgram = new CProgramData();
+        pProgram->SetData(DWORD(pTable->m_lID), pTable->m_strEventName, pTable->m_strObjectName,
+                          pTable->m_strPosition, pTable->m_strProgram1, pTable->m_Program2, pObject);
+        g_ProgramList.Add(pProgram);
+        pTable->MoveNext();
+    }
+    return 0;
+}
+
+} // namespace
+
+void GetSaverCachePaths(LPCTSTR lpszProgram, CString& strDatabase, CString& strPayload)
+{
+    CString name;
+    name.Format("%s-%08X", static_cast<LPCTSTR>(BaseName(lpszProgram)), static_cast<unsigned>(PathHash(lpszProgram)));
+    strDatabase = g_TempDir + name + ".ddh";
+    strPayload = g_TempDir + name + ".dlh";
+}
+
+BOOL IsSaverCacheValid(LPCTSTR lpszDatabase, const CTime& tProgram)
+{
+    CTime tDatabase;
+    return FindModificationTime(lpszDatabase, tDatabase) && tDatabase == tProgram;
+}
+
+void ReportBrokenProgram(LPCTSTR lpszProgram)
+{
+    CString text;
+    text.Format("%s\n         のプログラムは壊れています。", lpszProgram);
+    AfxMessageBox(text, MB_OK);
+    std::exit(-7);
+}
+
+int ExtractAppendedData(LPCTSTR lpszProgram, LPCTSTR lpszPayload, LPCTSTR lpszDatabase, const CTime& tProgram,
+                        COutputProgressDialog* pProgress)
+{
+    // The shared reader checks the trailer, the offset and both markers and
+    // copies the payload in pieces of 1 MiB.
+    int nResult = ExtractAppendedPayload(lpszProgram, lpszPayload);
+    if (nResult != APPEND_OK) {
+        CFileStatus status;
+        if (CFile::GetStatus(lpszPayload, status)) {
+            try {
+                CFile::Remove(lpszPayload);
+            } catch (CFileException* e) {
+                e->Delete();
+            }
+        }
+        ReportBrokenProgram(lpszProgram);
+    }
+
+    nResult = UnpackFile(lpszPayload, lpszDatabase, pProgress, 5, 5);
+    try {
+        CFile::Remove(lpszPayload);
+    } catch (CFileException* e) {
+        e->Delete();
+    }
+    if (nResult != PACK_OK) {
+        CFileStatus status;
+        if (CFile::GetStatus(lpszDatabase, status)) {
+            try {
+                CFile::Remove(lpszDatabase);
+            } catch (CFileException* e) {
+                e->Delete();
+            }
+        }
+        if (nResult == PACK_CANCELLED)
+            return 100;
+        ReportBrokenProgram(lpszProgram);
+    }
+
+    CFileStatus status;
+    status.m_ctime = tProgram;
+    status.m_mtime = tProgram;
+    try {
+        CFile::SetStatus(lpszDatabase, status);
+    } catch (CFileException* e) {
+        // An unstamped cache is only extracted again next time.
+        e->Delete();
+    }
+
+    if (pProgress != nullptr) {
+        if (pProgress->CheckCancel())
+            return 100;
+        pProgress->SetStatus(kExtracting);
+        pProgress->SetPos(10);
+    }
+    return 0;
+}
+
+void PrepareSaverData(LPCTSTR lpszProgram, LPCTSTR lpszConfigSection, COutputProgressDialog* pProgress)
+{
+    CString strDatabase, strPayload;
+    GetSaverCachePaths(lpszProgram, strDatabase, strPayload);
+
+    CTime tProgram;
+    if (!FindModificationTime(lpszProgram, tProgram))
+        std::exit(0);
+    if (!IsSaverCacheValid(strDatabase, tProgram) &&
+        ExtractAppendedData(lpszProgram, strPayload, strDatabase, tProgram, pProgress) == 100)
+        std::exit(0);
+    ProgressStep(pProgress, 12);
+
+    g_DataPath = strDatabase;
+
+    try {
+        OpenEnvironment(g_DataPath);
+        g_pEnvironmentSet->ParseScreenMode(g_nScreenWidth, g_nScreenHeight, g_nScreenBits);
+    } catch (CException* e) {
+        e->ReportError();
+        e->Delete();
+        std::exit(2);
+    }
+    ProgressStep(pProgress, 15);
+
+    g_ExitKeyForced = ReadExitKeyOption(g_pEnvironmentSet->m_strPackedSettings);
+    g_StopKeyCheck = g_ExitKeyForced;
+    if (g_ExitKeyForced == 0) {
+        CWinApp* pApp = AfxGetApp();
+        g_StopKeyCheck = pApp == nullptr
+                             ? 0
+                             : static_cast<BYTE>(pApp->GetProfileInt(lpszConfigSection, "StopKeyCheck", 0) & 0xFF);
+    }
+
+    delete g_pEnvironmentSet;
+    g_pEnvironmentSet = nullptr;
+    ProgressStep(pProgress, 17);
+}
+
+int LoadScene(LPCTSTR lpszDatabase, COutputProgressDialog*& rpProgress)
+{
+    CString strDatabase = lpszDatabase;
+    CString ext = LowerExtension(lpszDatabase);
+    if (ext == ".scr" || ext == ".orv") {
+        CString strPayload;
+        GetSaverCachePaths(lpszDatabase, strDatabase, strPayload);
+        CTime tFile;
+        if (!FindModificationTime(lpszDatabase, tFile))
+            ReportBrokenProgram(lpszDatabase);
+        if (!IsSaverCacheValid(strDatabase, tFile) &&
+            ExtractAppendedData(lpszDatabase, strPayload, strDatabase, tFile, rpProgress) == 100) {
+            if (rpProgress != nullptr)
+                DestroyProgress(rpProgress);
+            return 19;
+        }
+    }
+
+    g_nStartFrame = 1;
+    if (g_pDisplayDevice == nullptr) {
+        g_pDisplayDevice = new CDisplayDevice();
+        if (g_pDisplayDevice->m_ModeCount <= 0) {
+            AfxMessageBox("画面の情報が取得できませんでした。\nリソース不足の可能性があります。\n"
+                          "アプリケーションを終了します。",
+                          MB_OK);
+            return 20;
+        }
+    }
+
+    std::set<std::string> skipped;
+    try {
+        OpenEnvironment(strDatabase);
+        if (g_pObjectTableSet == nullptr)
+            g_pObjectTableSet = new CObjectTableSet();
+        g_pObjectTableSet->m_strDatabase = strDatabase;
+        g_pObjectTableSet->Open();
+        if (g_pWorldObjectTableSet == nullptr)
+            g_pWorldObjectTableSet = new CWorldObjectTableSet();
+        g_pWorldObjectTableSet->m_strDatabase = strDatabase;
+        g_pWorldObjectTableSet->Open();
+        g_pEnvironmentSet->Open();
+
+        delete g_pFrameSurface;
+        g_pFrameSurface = new CDrawSurface();
+        if (g_pFrameSurface->CreateBlank(DWORD(g_nProjectWidth), DWORD(g_nProjectHeight), DWORD(g_nProjectBits)) !=
+            0) {
+            delete g_pFrameSurface;
+            g_pFrameSurface = nullptr;
+            return 20;
+        }
+
+        DeleteObjects();
+        if (g_pObjectTableSet->m_nBindStatus != 0)
+            ExitProcess(0);
+        if (LoadObjects(rpProgress, skipped) != 0) {
+            DeleteSceneTables();
+            return 19;
+        }
+        // The background reads its own row of the materials table.
+        if (g_pBackground == nullptr)
+            g_pBackground = new CBKObjectData(TRUE);
+        delete g_pObjectTableSet;
+        g_pObjectTableSet = nullptr;
+    } catch (CException* e) {
+        e->ReportError();
+        e->Delete();
+        std::exit(2);
+    }
+
+    try {
+        if (LoadPrograms(rpProgress, skipped) != 0) {
+            DeleteSceneTables();
+            return 19;
+        }
+    } catch (CException* e) {
+        // What was read so far is played.
+        e->ReportError();
+        e->Delete();
+    }
+    delete g_pWorldObjectTableSet;
+    g_pWorldObjectTableSet = nullptr;
+
+    g_strAuthor = g_pEnvironmentSet->m_strAuthor;
+    g_strAppInfo = g_pEnvironmentSet->m_strAppInfo;
+    delete g_pEnvironmentSet;
+    g_pEnvironmentSet = nullptr;
+
+    RewindScene();
+    g_nCurrentFrame = 1;
+    return 0;
+}
+
+void RewindScene()
+{
+    for (INT_PTR i = 0; i < g_ProgramList.GetSize(); ++i) {
+        CProgramData* pProgram = static_cast<CProgramData*>(g_ProgramList[i]);
+        if (pProgram->m_pGraphicMove != nullptr && pProgram->m_pGraphicMove->GetType() == CGraphicMove::kRandom)
+            pProgram->m_pGraphicMove->RestartRandom(0);
+        pProgram->SeekFrame(0, 0, TRUE);
+    }
+}

@@ -1,0 +1,75 @@
+// The saver's start-up data: the project database unpacked from the data
+// block at the end of the program file into a cache in the temporary folder,
+// its settings row, and the scene (materials, background, placements) built
+// from it.
+//
+// The cache is named after the program's base name and a hash of its full
+// path, so two savers of the same name in different folders never share or
+// rewrite one cache. It is reused while its modification time equals the
+// program file's.
+#pragma once
+
+#include "platform/core/Arrays.h"
+#include "platform/core/CString.h"
+#include "platform/core/CTime.h"
+#include "platform/core/Types.h"
+
+class CDrawSurface;
+class COutputProgressDialog;
+
+// Path of the unpacked project database.
+extern CString g_DataPath;
+// The display mode chosen for this machine.
+extern int g_nScreenWidth;
+extern int g_nScreenHeight;
+extern int g_nScreenBits;
+// Non-zero when the project itself demands that only Esc or Alt+F4 end the
+// saver.
+extern BYTE g_ExitKeyForced;
+// 1: only Esc or Alt+F4 end the full-screen saver.
+extern BYTE g_StopKeyCheck;
+// The surface every frame is composed on.
+extern CDrawSurface* g_pFrameSurface;
+// The settings row's author and application texts.
+extern CString g_strAuthor;
+extern CString g_strAppInfo;
+// The frame the clock wraps to, and the current frame (0 until the scene is
+// loaded).
+extern int g_nStartFrame;
+extern int g_nCurrentFrame;
+
+// The cache files of a program: base + "-" + 8 hex digits of its full path
+// + ".ddh" (database) and + ".dlh" (payload copy), in g_TempDir.
+void GetSaverCachePaths(LPCTSTR lpszProgram, CString& strDatabase, CString& strPayload);
+
+// TRUE when the database exists and its modification time is tProgram.
+BOOL IsSaverCacheValid(LPCTSTR lpszDatabase, const CTime& tProgram);
+
+// Copies the program's payload out, unpacks it into the database (the
+// progress moves from 5 to 10) and stamps the database with tProgram.
+// 0 done, 100 cancelled. A missing or damaged block, or a failed unpack,
+// ends in ReportBrokenProgram; no database is left behind.
+int ExtractAppendedData(LPCTSTR lpszProgram, LPCTSTR lpszPayload, LPCTSTR lpszDatabase, const CTime& tProgram,
+                        COutputProgressDialog* pProgress);
+
+// "<program path> のプログラムは壊れています。", then exit code -7.
+[[noreturn]] void ReportBrokenProgram(LPCTSTR lpszProgram);
+
+// The window's preparation: extracts the database unless the cache is
+// valid, opens the settings row (the project globals and this machine's
+// display mode), reads the exit-key option (the profile's "StopKeyCheck" of
+// lpszConfigSection unless the project forces it) and sets g_DataPath.
+// A missing program file or a cancel ends the process with exit code 0.
+void PrepareSaverData(LPCTSTR lpszProgram, LPCTSTR lpszConfigSection, COutputProgressDialog* pProgress);
+
+// Loads the scene from the database (or from the cache of a saver or player
+// file given instead): 0 loaded, 19 cancelled (the progress window is then
+// destroyed, rpProgress cleared and every table closed), 20 no frame surface
+// or no display mode. A material that cannot be loaded in this run is
+// skipped and kept in the database, and so are its placements; a placement
+// whose material has no row is removed from the database.
+int LoadScene(LPCTSTR lpszDatabase, COutputProgressDialog*& rpProgress);
+
+// Sets every placement back to frame 0 with its random motion stepped
+// afresh.
+void RewindScene();
