@@ -13,5 +13,5 @@ public:
     virtual int GetMediaHeight() = 0;
 
 protected:
-    ~CMotionHost() = default;
+    virtual ~CMotionHost() = default;
 };
