@@ -2,6 +2,7 @@
 
 #include "engine/media/CDisplayDevice.h"
 #include "engine/media/CDrawSurface.h"
+#include "platform/gdi/CDC.h"
 
 #include <cmath>
 #include <cstdint>
@@ -90,4 +91,16 @@ INT PresentFrameOn(CDisplayDevice* pDevice, CDrawSurface* pFrame, double dScale)
     if (fit.width > 0 && fit.height > 0)
         pFrame->Render(&target, &dest, &source, FALSE, 0, 0, 1.0f, 0, 0);
     return 0;
+}
+
+void StretchFrameToWindow(CDrawSurface* pFrame, CDC* pWindowDC, const RECT& client)
+{
+    if (!pFrame || !pWindowDC)
+        return;
+    CDC* pFrameDC = pFrame->GetDC();
+    if (!pFrameDC)
+        return;
+    pWindowDC->StretchBlt(client.left, client.top, client.right - client.left, client.bottom - client.top, pFrameDC,
+                          0, 0, int(pFrame->GetWidth()), int(pFrame->GetHeight()), SRCCOPY);
+    pFrame->ReleaseDC(pFrameDC);
 }

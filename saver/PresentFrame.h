@@ -4,6 +4,7 @@
 
 #include "platform/core/Types.h"
 
+class CDC;
 class CDisplayDevice;
 class CDrawSurface;
 
@@ -29,3 +30,8 @@ FrameFit FitFrame(int nScreenWidth, int nScreenHeight, int nFrameWidth, int nFra
 // primary, which is cleared only when the fitted size changes. Returns 0
 // (also when there is no device, frame or primary, and nothing is drawn).
 INT PresentFrameOn(CDisplayDevice* pDevice, CDrawSurface* pFrame, double dScale);
+
+// The preview's presentation: the whole frame stretched onto the client
+// rectangle of the window behind pWindowDC, the aspect not kept. Nothing is
+// drawn when the frame has no device context.
+void StretchFrameToWindow(CDrawSurface* pFrame, CDC* pWindowDC, const RECT& client);

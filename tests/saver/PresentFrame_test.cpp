@@ -89,6 +89,25 @@ TEST_F(PresentFrameTest, PrimaryWithoutBackBufferIsClearedOnlyWhenTheFitChanges)
     EXPECT_EQ(GetPixel(primary, 160, 120) & 0xFFFFFF, 0x0000FFu);
 }
 
+TEST_F(PresentFrameTest, PreviewStretchesTheWholeFrameIgnoringTheAspect)
+{
+    CDrawSurface frame(40, 40, 32);
+    FillRaw(frame, 0x00FF0000);
+    SetPixel(frame, 39, 39, 0x000000FF);
+    CDrawSurface window(200, 50, 32);
+    FillRaw(window, 0x0000FF00);
+    CDC* pWindowDC = window.GetDC();
+    ASSERT_NE(pWindowDC, nullptr);
+    StretchFrameToWindow(&frame, pWindowDC, RECT{0, 0, 200, 50});
+    window.ReleaseDC(pWindowDC);
+    EXPECT_EQ(GetPixel(window, 0, 0) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(GetPixel(window, 150, 20) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(GetPixel(window, 199, 49) & 0xFFFFFF, 0x0000FFu); // the frame's last pixel, 5 wide
+    EXPECT_EQ(GetPixel(window, 195, 49) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(GetPixel(window, 194, 49) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(GetPixel(window, 199, 47) & 0xFFFFFF, 0xFF0000u);
+}
+
 TEST_F(PresentFrameTest, NothingToPresentOnIsNoFailure)
 {
     CDrawSurface frame(64, 64, 32);
