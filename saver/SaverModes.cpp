@@ -1,5 +1,7 @@
 #include "saver/SaverModes.h"
 
+#include "saver/CSaverSettingsDialog.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,9 +17,13 @@ CWnd* NewFullScreenWindow() { return nullptr; }
 // TODO(full-screen window): CFullScreenWnd::CreateFullScreen.
 BOOL CreateFullScreenWindow(CWnd*) { return FALSE; }
 
-// TODO(settings dialog): construct CSaverSettingsDialog, make it the main
-// window, DoModal, clear the main window.
-void RunSettingsDialogModal(CWnd*&) {}
+void RunSettingsDialogModal(CWnd*& rpMainWnd)
+{
+    CSaverSettingsDialog dlg;
+    rpMainWnd = &dlg;
+    dlg.DoModal();
+    rpMainWnd = nullptr;
+}
 
 // TODO(embedding, child side): handshake with the host and the frame loop.
 void RunChildMode(const std::vector<std::string>&) {}
