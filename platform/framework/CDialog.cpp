@@ -1,5 +1,7 @@
 #include "platform/framework/CDialog.h"
 
+#include <cstdlib>
+
 #include "platform/framework/CWinApp.h"
 
 #include <algorithm>
@@ -239,6 +241,11 @@ INT_PTR CDialog::DoModal()
     BOOL created = CreateIndirect(dialog, owner, &init);
     if (created && m_hWnd && m_nModalResult < 0) {
         ::ShowWindow(m_hWnd, SW_SHOW);
+        // Test hook for tests that run a whole program as a process: with
+        // VEL_TEST_MODAL_ANSWER=<id> in its environment, every modal dialog
+        // has that button pressed as soon as it is shown.
+        if (const char* answer = std::getenv("VEL_TEST_MODAL_ANSWER"))
+            ::PostMessage(m_hWnd, WM_COMMAND, static_cast<WPARAM>(MAKELONG(std::atoi(answer), BN_CLICKED)), 0);
         // The dialog's own loop; a quit ends it and stays set for the
         // loops around it.
         while (m_nModalResult < 0 && m_hWnd && ::IsWindow(m_hWnd)) {

@@ -74,6 +74,8 @@ public:
         env["XDG_CONFIG_HOME"] = m_folder / "config";
         env["VEL_SAVER_MODE_FILE"] = ModeLog();
         env["QT_QPA_PLATFORM"] = "offscreen";
+        // The settings dialog is cancelled as soon as it shows.
+        env["VEL_TEST_MODAL_ANSWER"] = std::to_string(IDCANCEL);
         std::string block;
         for (const auto& kv : env)
             block += kv.first + "=" + kv.second + '\0';
