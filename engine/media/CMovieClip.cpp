@@ -13,18 +13,7 @@
 
 namespace {
 
-constexpr STREAM_TIME kStreamUnitsPerMs = 10000;
-
 const char* const kMovieExtensions[] = {".avi", ".asf", ".mpg", ".mpeg", ".mov", ".qt"};
-
-template <class T>
-void ReleaseInterface(T*& p)
-{
-    if (p != nullptr) {
-        p->Release();
-        p = nullptr;
-    }
-}
 
 }  // namespace
 
@@ -91,15 +80,7 @@ void CMovieClip::Close()
         GlobalFree(m_pFrameFormat);
         m_pFrameFormat = nullptr;
     }
-    if (m_pTempPath != nullptr) {
-        RemoveMediaTempFile(*m_pTempPath);
-        delete m_pTempPath;
-        m_pTempPath = nullptr;
-    }
-    if (!m_ReservedName.IsEmpty()) {
-        RemoveMediaTempFile(m_ReservedName);
-        m_ReservedName.Empty();
-    }
+    RemoveMediaTempCopy(m_pTempPath, m_ReservedName);
     m_Status = 0;
     m_Length = 0;
     m_CurrentPosition = -1;

@@ -10,18 +10,7 @@
 
 namespace {
 
-constexpr STREAM_TIME kStreamUnitsPerMs = 10000;
-
 const char* const kSoundExtensions[] = {".wav", ".mp3", ".aif", ".mid"};
-
-template <class T>
-void ReleaseInterface(T*& p)
-{
-    if (p != nullptr) {
-        p->Release();
-        p = nullptr;
-    }
-}
 
 bool IsMidiHeader(const BYTE* pHeader, DWORD nHeader)
 {
@@ -78,15 +67,7 @@ void CSoundClip::Close()
         m_pMMStream->OpenFile(nullptr, 0);
         ReleaseInterface(m_pMMStream);
     }
-    if (m_pTempPath != nullptr) {
-        RemoveMediaTempFile(*m_pTempPath);
-        delete m_pTempPath;
-        m_pTempPath = nullptr;
-    }
-    if (!m_ReservedName.IsEmpty()) {
-        RemoveMediaTempFile(m_ReservedName);
-        m_ReservedName.Empty();
-    }
+    RemoveMediaTempCopy(m_pTempPath, m_ReservedName);
     m_Flags = 0;
     m_bPlaying = 0;
     m_Length = 0;
