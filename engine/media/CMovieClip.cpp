@@ -262,8 +262,7 @@ DWORD CMovieClip::GetHeight()
 
 BOOL CMovieClip::IsRunning()
 {
-    STREAM_STATE state = STREAMSTATE_STOP;
-    return m_pMMStream != nullptr && SUCCEEDED(m_pMMStream->GetState(&state)) && state == STREAMSTATE_RUN;
+    return IsStreamRunning(m_pMMStream);
 }
 
 void CMovieClip::StepTo(LONG p)
@@ -326,9 +325,7 @@ INT CMovieClip::Play(LONG nPosition, LONG nVolume, LONG nBalance)
         m_pMMStream->Seek(STREAM_TIME(nPosition) * kStreamUnitsPerMs);
         m_pMMStream->SetState(STREAMSTATE_RUN);
     } else if (m_Flags & 1) {
-        STREAM_TIME now = 0;
-        if (SUCCEEDED(m_pMMStream->GetTime(&now)) && now / kStreamUnitsPerMs >= m_Length)
-            m_pMMStream->Seek(STREAM_TIME(nPosition) * kStreamUnitsPerMs);
+        RewindStreamAtEnd(m_pMMStream, m_Length, nPosition);
     }
     return 0;
 }

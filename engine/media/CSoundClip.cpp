@@ -190,8 +190,7 @@ BOOL CSoundClip::OpenStream(LPCTSTR lpszPath)
 
 BOOL CSoundClip::IsRunning()
 {
-    STREAM_STATE state = STREAMSTATE_STOP;
-    return m_pMMStream != nullptr && SUCCEEDED(m_pMMStream->GetState(&state)) && state == STREAMSTATE_RUN;
+    return IsStreamRunning(m_pMMStream);
 }
 
 INT CSoundClip::Play(LONG nPosition, LONG nVolume, LONG nBalance)
@@ -209,9 +208,7 @@ INT CSoundClip::Play(LONG nPosition, LONG nVolume, LONG nBalance)
                 m_pMMStream->Seek(STREAM_TIME(nPosition) * kStreamUnitsPerMs);
                 m_pMMStream->SetState(STREAMSTATE_RUN);
             } else if (m_Flags & 1) {
-                STREAM_TIME now = 0;
-                if (SUCCEEDED(m_pMMStream->GetTime(&now)) && now / kStreamUnitsPerMs >= m_Length)
-                    m_pMMStream->Seek(STREAM_TIME(nPosition) * kStreamUnitsPerMs);
+                RewindStreamAtEnd(m_pMMStream, m_Length, nPosition);
             }
         }
         m_LastRequestedPosition = nPosition;

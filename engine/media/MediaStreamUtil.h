@@ -5,6 +5,7 @@
 
 #include "platform/core/Types.h"
 #include "platform/media/MediaTypes.h"
+#include "platform/media/MultiMediaStream.h"
 
 #include <string>
 
@@ -20,6 +21,13 @@ void ReleaseInterface(T*& p)
         p = nullptr;
     }
 }
+
+// TRUE when there is a stream and it runs.
+BOOL IsStreamRunning(IAMMultiMediaStream* pStream);
+
+// A looping clip asked to play while its stream runs: once the stream time
+// has reached the clip's length (ms), the stream is sent back to nPosition.
+void RewindStreamAtEnd(IAMMultiMediaStream* pStream, LONG nLength, LONG nPosition);
 
 // 1-based index of the extension (with or without its dot, any case) in a
 // table of dotted lower-case extensions; 0 when absent, empty or 260 bytes
