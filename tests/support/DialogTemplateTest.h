@@ -11,11 +11,11 @@
 
 // A visible child control of a class given by name (registered classes such
 // as TRACKBAR_CLASS) or by its predefined atom (DLGCLASS_*).
-inline DialogControlTemplate Control(const char* cls, const char* text, DWORD id, DWORD style, SHORT x, SHORT y,
-                                     SHORT cx, SHORT cy)
+inline DialogControlTemplate Control(const DialogNameOrId& cls, const char* text, DWORD id, DWORD style, SHORT x,
+                                     SHORT y, SHORT cx, SHORT cy)
 {
     DialogControlTemplate c;
-    c.windowClass.name = cls;
+    c.windowClass = cls;
     c.text.name = text;
     c.id = id;
     c.style = style | WS_CHILD | WS_VISIBLE;
@@ -23,17 +23,21 @@ inline DialogControlTemplate Control(const char* cls, const char* text, DWORD id
     return c;
 }
 
+inline DialogControlTemplate Control(const char* cls, const char* text, DWORD id, DWORD style, SHORT x, SHORT y,
+                                     SHORT cx, SHORT cy)
+{
+    DialogNameOrId name;
+    name.name = cls;
+    return Control(name, text, id, style, x, y, cx, cy);
+}
+
 inline DialogControlTemplate Control(WORD cls, const char* text, DWORD id, DWORD style, SHORT x, SHORT y, SHORT cx,
                                      SHORT cy)
 {
-    DialogControlTemplate c;
-    c.windowClass.isId = true;
-    c.windowClass.id = cls;
-    c.text.name = text;
-    c.id = id;
-    c.style = style | WS_CHILD | WS_VISIBLE;
-    c.x = x, c.y = y, c.cx = cx, c.cy = cy;
-    return c;
+    DialogNameOrId atom;
+    atom.isId = true;
+    atom.id = cls;
+    return Control(atom, text, id, style, x, y, cx, cy);
 }
 
 class DialogTemplateTest : public WindowTest {
