@@ -45,7 +45,8 @@ function(vel_compile_resources rc out_var)
     COMMAND ${VEL_WINDRES} --preprocessor=${VEL_HOST_CPP} --preprocessor-arg=-xc
             -c 932 -D RC_INVOKED -I ${rc_dir} -I ${PROJECT_SOURCE_DIR}
             -i ${rc932} -O res -o ${res}
-    DEPENDS ${rc932} ${rc_inputs} ${PROJECT_SOURCE_DIR}/platform/resources/ResourceDefs.h ${ARG_DEPENDS}
+    DEPENDS ${rc932} ${rc_inputs} ${PROJECT_SOURCE_DIR}/platform/resources/ResourceDefs.h
+            ${PROJECT_SOURCE_DIR}/platform/core/DialogCommandIds.h ${ARG_DEPENDS}
     WORKING_DIRECTORY ${rc_dir}
     COMMENT "Compiling resources ${rc_name}.rc"
     VERBATIM)

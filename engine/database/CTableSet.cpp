@@ -3,6 +3,7 @@
 #include "engine/database/CMemBlock.h"
 #include "engine/database/CTempFileList.h"
 #include "engine/database/FileUtil.h"
+#include "engine/database/LittleEndian.h"
 #include "engine/database/TempFiles.h"
 #include "platform/kernel/Kernel.h"
 
@@ -18,23 +19,10 @@ const DWORD kMinRecord = 8;   // size and [ID]
 const DWORD kReadAhead = 0x10000;
 const DWORD kNoCurrentRecord = 0x800A0BCD;
 
-DWORD LoadDword(const BYTE* p)
-{
-    return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24;
-}
-
-void StoreDword(BYTE* p, DWORD v)
-{
-    p[0] = BYTE(v);
-    p[1] = BYTE(v >> 8);
-    p[2] = BYTE(v >> 16);
-    p[3] = BYTE(v >> 24);
-}
-
 void AppendDword(std::vector<BYTE>& out, DWORD v)
 {
     BYTE b[4];
-    StoreDword(b, v);
+    WriteLE32(b, v);
     out.insert(out.end(), b, b + 4);
 }
 } // namespace
@@ -76,7 +64,7 @@ public:
     {
         BYTE b[4];
         Read(nPos, b, 4);
-        return LoadDword(b);
+        return ReadLE32(b);
     }
 
     // The file changed under the buffer.
@@ -362,12 +350,12 @@ int CTableSet::Execute(int nMode, int nHow)
                     reader.Read(at, entry, kEntrySize);
                     if (std::memcmp(entry, m_strTableName.GetString(), nameLen) == 0) {
                         m_nEntryOffset = at;
-                        m_nDataBytes = LoadDword(entry + kNameSize);
-                        m_nRecordCount = static_cast<LONG>(LoadDword(entry + kNameSize + 4));
+                        m_nDataBytes = ReadLE32(entry + kNameSize);
+                        m_nRecordCount = static_cast<LONG>(ReadLE32(entry + kNameSize + 4));
                         status = statusDone;
                         break;
                     }
-                    areaSum += LoadDword(entry + kNameSize);
+                    areaSum += ReadLE32(entry + kNameSize);
                 }
             }
         }
@@ -376,8 +364,8 @@ int CTableSet::Execute(int nMode, int nHow)
             m_nRecordCount = 0;
             m_nDataBytes = 0;
             BYTE head[kHeadSize + kEntrySize] = {};
-            StoreDword(head, kMagic);
-            StoreDword(head + 4, 1);
+            WriteLE32(head, kMagic);
+            WriteLE32(head + 4, 1);
             std::memcpy(head + kHeadSize, m_strTableName.GetString(), static_cast<size_t>(m_strTableName.GetLength()));
             m_File.SetLength(0);
             m_File.SeekToBegin();
@@ -390,7 +378,7 @@ int CTableSet::Execute(int nMode, int nHow)
             BYTE entry[kEntrySize] = {};
             std::memcpy(entry, m_strTableName.GetString(), static_cast<size_t>(m_strTableName.GetLength()));
             BYTE count[4];
-            StoreDword(count, nTables + 1);
+            WriteLE32(count, nTables + 1);
             ReplaceBytes(static_cast<DWORD>(dirEnd), 0, entry, kEntrySize, FALSE, 4, count, 4);
             m_nEntryOffset = static_cast<DWORD>(dirEnd);
             m_nRecordCount = 0;
@@ -473,11 +461,11 @@ BOOL CTableSet::SearchRecord(int nHow, BOOL bRetry)
             ThrowDamagedFile();
         BYTE head[kMinRecord];
         reader.Read(pos, head, kMinRecord);
-        DWORD size = LoadDword(head);
+        DWORD size = ReadLE32(head);
         if (size < kMinRecord || size > areaEnd - pos)
             ThrowDamagedFile();
         if (nHow == 0) {
-            LONG id = static_cast<LONG>(LoadDword(head + 4));
+            LONG id = static_cast<LONG>(ReadLE32(head + 4));
             if (id == target) {
                 m_nCurrentIndex = i;
                 *static_cast<LONG*>(m_FieldPtrs[0]) = id;
@@ -558,7 +546,7 @@ void CTableSet::WriteRecord()
     }
     if (record.size() > 0xFFFFFFF0u)
         AfxThrowFileException(CFileException::diskFull, ERROR_DISK_FULL, m_strDBPath);
-    StoreDword(record.data(), static_cast<DWORD>(record.size()));
+    WriteLE32(record.data(), static_cast<DWORD>(record.size()));
 
     DWORD offset, oldSize = 0;
     LONG newCount = m_nRecordCount;
@@ -582,8 +570,8 @@ void CTableSet::WriteRecord()
         AfxThrowFileException(CFileException::diskFull, ERROR_DISK_FULL, m_strDBPath);
 
     BYTE counts[8];
-    StoreDword(counts, static_cast<DWORD>(dataBytes));
-    StoreDword(counts + 4, static_cast<DWORD>(newCount));
+    WriteLE32(counts, static_cast<DWORD>(dataBytes));
+    WriteLE32(counts + 4, static_cast<DWORD>(newCount));
     ReplaceBytes(offset, oldSize, record.data(), static_cast<DWORD>(record.size()), TRUE, m_nEntryOffset + kNameSize,
                  counts, 8);
     m_nDataBytes = static_cast<DWORD>(dataBytes);
@@ -596,8 +584,8 @@ void CTableSet::DeleteRecord()
     if (m_nRecordCount == 0 || !FindRecordAtIndex(offset, size))
         return;
     BYTE counts[8];
-    StoreDword(counts, m_nDataBytes - size);
-    StoreDword(counts + 4, static_cast<DWORD>(m_nRecordCount - 1));
+    WriteLE32(counts, m_nDataBytes - size);
+    WriteLE32(counts + 4, static_cast<DWORD>(m_nRecordCount - 1));
     ReplaceBytes(offset, size, nullptr, 0, FALSE, m_nEntryOffset + kNameSize, counts, 8);
     m_nDataBytes -= size;
     m_nRecordCount -= 1;

@@ -1,5 +1,7 @@
 #include "engine/media/CClockSurface.h"
 
+#include "engine/database/LittleEndian.h"
+
 #include <cstring>
 
 namespace {
@@ -19,19 +21,6 @@ const ClockFormat kFormats[kClockFormatCount] = {
     {"0000/00/00", "%Y/%m/%d"},
     {"0000年00月00日", "%Y年%m月%d日"},
 };
-
-void PutDword(BYTE* p, DWORD v)
-{
-    p[0] = BYTE(v);
-    p[1] = BYTE(v >> 8);
-    p[2] = BYTE(v >> 16);
-    p[3] = BYTE(v >> 24);
-}
-
-DWORD GetDword(const BYTE* p)
-{
-    return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24;
-}
 
 } // namespace
 
@@ -53,9 +42,9 @@ void BuildClockBlob(CByteArray& blob, INT nFormat, const LOGFONT* pLogFont, COLO
     std::memset(p, 0, kClockBlobSize);
     if (pLogFont)
         std::memcpy(p, pLogFont, sizeof(LOGFONT));
-    PutDword(p + 60, textColour);
-    PutDword(p + 64, keyColour);
-    PutDword(p + 68, DWORD(nFormat));
+    WriteLE32(p + 60, textColour);
+    WriteLE32(p + 64, keyColour);
+    WriteLE32(p + 68, DWORD(nFormat));
 }
 
 CClockSurface::CClockSurface() : m_Format(0), m_LastTime(0) {}
@@ -81,11 +70,11 @@ BOOL CClockSurface::ParseBlob(const BYTE* pBlob, DWORD nSize, INT* pFormat, LOGF
     if (pLogFont)
         std::memcpy(pLogFont, pBlob, sizeof(LOGFONT));
     if (pTextColour)
-        *pTextColour = GetDword(pBlob + 60);
+        *pTextColour = ReadLE32(pBlob + 60);
     if (pKeyColour)
-        *pKeyColour = GetDword(pBlob + 64);
+        *pKeyColour = ReadLE32(pBlob + 64);
     if (pFormat)
-        *pFormat = INT(GetDword(pBlob + 68));
+        *pFormat = INT(ReadLE32(pBlob + 68));
     return TRUE;
 }
 

@@ -1,6 +1,7 @@
 // DIB bitmaps: reading, masks, palettes and drawing.
 #include "engine/media/CDIBitmap.h"
 #include "engine/database/CMemBlock.h"
+#include "engine/database/LittleEndian.h"
 #include "engine/media/CDisplayDevice.h"
 #include "engine/media/CDrawSurface.h"
 #include "engine/media/GifCodec.h"
@@ -35,12 +36,6 @@ bool IsIndexed(int bits)
 bool IsKnownBitCount(int bits)
 {
     return IsIndexed(bits) || bits == 16 || bits == 24 || bits == 32;
-}
-
-DWORD ReadDword(const BYTE* p)
-{
-    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
-           (static_cast<DWORD>(p[3]) << 24);
 }
 
 LONG AbsHeight(const BITMAPINFOHEADER& h)
@@ -279,7 +274,7 @@ LONG CDIBitmap::Parse(CDC* pDC, const BYTE* pBytes, DWORD nSize, BOOL bTranspare
     if (pBytes[0] == 'B' && pBytes[1] == 'M') {
         if (nSize < sizeof(BITMAPFILEHEADER))
             return DIB_NO_MEMORY;
-        DWORD offBits = ReadDword(pBytes + 10);
+        DWORD offBits = ReadLE32(pBytes + 10);
         DWORD pixelOffset = 0;
         if (offBits != 0) {
             if (offBits < sizeof(BITMAPFILEHEADER) || offBits > nSize)

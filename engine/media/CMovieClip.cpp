@@ -13,18 +13,7 @@
 
 namespace {
 
-constexpr STREAM_TIME kStreamUnitsPerMs = 10000;
-
 const char* const kMovieExtensions[] = {".avi", ".asf", ".mpg", ".mpeg", ".mov", ".qt"};
-
-template <class T>
-void ReleaseInterface(T*& p)
-{
-    if (p != nullptr) {
-        p->Release();
-        p = nullptr;
-    }
-}
 
 }  // namespace
 
@@ -91,15 +80,7 @@ void CMovieClip::Close()
         GlobalFree(m_pFrameFormat);
         m_pFrameFormat = nullptr;
     }
-    if (m_pTempPath != nullptr) {
-        RemoveMediaTempFile(*m_pTempPath);
-        delete m_pTempPath;
-        m_pTempPath = nullptr;
-    }
-    if (!m_ReservedName.IsEmpty()) {
-        RemoveMediaTempFile(m_ReservedName);
-        m_ReservedName.Empty();
-    }
+    RemoveMediaTempCopy(m_pTempPath, m_ReservedName);
     m_Status = 0;
     m_Length = 0;
     m_CurrentPosition = -1;
@@ -281,8 +262,7 @@ DWORD CMovieClip::GetHeight()
 
 BOOL CMovieClip::IsRunning()
 {
-    STREAM_STATE state = STREAMSTATE_STOP;
-    return m_pMMStream != nullptr && SUCCEEDED(m_pMMStream->GetState(&state)) && state == STREAMSTATE_RUN;
+    return IsStreamRunning(m_pMMStream);
 }
 
 void CMovieClip::StepTo(LONG p)
@@ -345,9 +325,7 @@ INT CMovieClip::Play(LONG nPosition, LONG nVolume, LONG nBalance)
         m_pMMStream->Seek(STREAM_TIME(nPosition) * kStreamUnitsPerMs);
         m_pMMStream->SetState(STREAMSTATE_RUN);
     } else if (m_Flags & 1) {
-        STREAM_TIME now = 0;
-        if (SUCCEEDED(m_pMMStream->GetTime(&now)) && now / kStreamUnitsPerMs >= m_Length)
-            m_pMMStream->Seek(STREAM_TIME(nPosition) * kStreamUnitsPerMs);
+        RewindStreamAtEnd(m_pMMStream, m_Length, nPosition);
     }
     return 0;
 }

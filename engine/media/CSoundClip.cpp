@@ -10,18 +10,7 @@
 
 namespace {
 
-constexpr STREAM_TIME kStreamUnitsPerMs = 10000;
-
 const char* const kSoundExtensions[] = {".wav", ".mp3", ".aif", ".mid"};
-
-template <class T>
-void ReleaseInterface(T*& p)
-{
-    if (p != nullptr) {
-        p->Release();
-        p = nullptr;
-    }
-}
 
 bool IsMidiHeader(const BYTE* pHeader, DWORD nHeader)
 {
@@ -78,15 +67,7 @@ void CSoundClip::Close()
         m_pMMStream->OpenFile(nullptr, 0);
         ReleaseInterface(m_pMMStream);
     }
-    if (m_pTempPath != nullptr) {
-        RemoveMediaTempFile(*m_pTempPath);
-        delete m_pTempPath;
-        m_pTempPath = nullptr;
-    }
-    if (!m_ReservedName.IsEmpty()) {
-        RemoveMediaTempFile(m_ReservedName);
-        m_ReservedName.Empty();
-    }
+    RemoveMediaTempCopy(m_pTempPath, m_ReservedName);
     m_Flags = 0;
     m_bPlaying = 0;
     m_Length = 0;
@@ -209,8 +190,7 @@ BOOL CSoundClip::OpenStream(LPCTSTR lpszPath)
 
 BOOL CSoundClip::IsRunning()
 {
-    STREAM_STATE state = STREAMSTATE_STOP;
-    return m_pMMStream != nullptr && SUCCEEDED(m_pMMStream->GetState(&state)) && state == STREAMSTATE_RUN;
+    return IsStreamRunning(m_pMMStream);
 }
 
 INT CSoundClip::Play(LONG nPosition, LONG nVolume, LONG nBalance)
@@ -228,9 +208,7 @@ INT CSoundClip::Play(LONG nPosition, LONG nVolume, LONG nBalance)
                 m_pMMStream->Seek(STREAM_TIME(nPosition) * kStreamUnitsPerMs);
                 m_pMMStream->SetState(STREAMSTATE_RUN);
             } else if (m_Flags & 1) {
-                STREAM_TIME now = 0;
-                if (SUCCEEDED(m_pMMStream->GetTime(&now)) && now / kStreamUnitsPerMs >= m_Length)
-                    m_pMMStream->Seek(STREAM_TIME(nPosition) * kStreamUnitsPerMs);
+                RewindStreamAtEnd(m_pMMStream, m_Length, nPosition);
             }
         }
         m_LastRequestedPosition = nPosition;

@@ -1,5 +1,6 @@
 #include "engine/media/CTextSurface.h"
 
+#include "engine/database/LittleEndian.h"
 #include "platform/core/Exceptions.h"
 #include "platform/gdi/CDC.h"
 
@@ -8,19 +9,6 @@
 #include <vector>
 
 namespace {
-
-void PutDword(BYTE* p, DWORD v)
-{
-    p[0] = BYTE(v);
-    p[1] = BYTE(v >> 8);
-    p[2] = BYTE(v >> 16);
-    p[3] = BYTE(v >> 24);
-}
-
-DWORD GetDword(const BYTE* p)
-{
-    return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24;
-}
 
 // The lines of a text: split at each CR, a LF right after it belonging to
 // the separator; a tab becomes 8 - (i mod 8) blanks, i its place in the line.
@@ -190,11 +178,11 @@ void CTextSurface::Serialize(CByteArray& blob)
     blob.SetSize(INT_PTR(kTextBlobHeader) + n + 1);
     BYTE* p = blob.GetData();
     std::memcpy(p, &m_LogFont, sizeof(m_LogFont));
-    PutDword(p + 60, m_TextColour);
+    WriteLE32(p + 60, m_TextColour);
     if (m_bAutoKey)
         m_KeyColour = AutoKeyColour(m_TextColour);
-    PutDword(p + 64, m_KeyColour);
-    PutDword(p + 68, n);
+    WriteLE32(p + 64, m_KeyColour);
+    WriteLE32(p + 68, n);
     if (n)
         std::memcpy(p + kTextBlobHeader, static_cast<LPCTSTR>(m_Text), n);
     p[kTextBlobHeader + n] = 0;
@@ -205,15 +193,15 @@ BOOL CTextSurface::ParseBlob(const BYTE* pBlob, DWORD nSize, LOGFONT* pLogFont, 
 {
     if (!pBlob || nSize < kTextBlobHeader)
         return FALSE;
-    const DWORD n = GetDword(pBlob + 68);
+    const DWORD n = ReadLE32(pBlob + 68);
     if (n > nSize - kTextBlobHeader)
         return FALSE;
     if (pLogFont)
         std::memcpy(pLogFont, pBlob, sizeof(LOGFONT));
     if (pTextColour)
-        *pTextColour = GetDword(pBlob + 60);
+        *pTextColour = ReadLE32(pBlob + 60);
     if (pKeyColour)
-        *pKeyColour = GetDword(pBlob + 64);
+        *pKeyColour = ReadLE32(pBlob + 64);
     if (pText) {
         const char* text = reinterpret_cast<const char*>(pBlob + kTextBlobHeader);
         const void* end = std::memchr(text, 0, n);

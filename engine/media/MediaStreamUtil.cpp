@@ -8,6 +8,19 @@
 #include <cstring>
 #include <vector>
 
+BOOL IsStreamRunning(IAMMultiMediaStream* pStream)
+{
+    STREAM_STATE state = STREAMSTATE_STOP;
+    return pStream != nullptr && SUCCEEDED(pStream->GetState(&state)) && state == STREAMSTATE_RUN;
+}
+
+void RewindStreamAtEnd(IAMMultiMediaStream* pStream, LONG nLength, LONG nPosition)
+{
+    STREAM_TIME now = 0;
+    if (SUCCEEDED(pStream->GetTime(&now)) && now / kStreamUnitsPerMs >= nLength)
+        pStream->Seek(STREAM_TIME(nPosition) * kStreamUnitsPerMs);
+}
+
 // An extension with or without its dot, compared in lower case against a
 // table of dotted extensions.
 INT MatchMediaExtension(LPCTSTR lpszExtension, const char* const* table, INT count)

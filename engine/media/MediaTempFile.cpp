@@ -58,6 +58,19 @@ void RemoveMediaTempFile(LPCTSTR lpszPath)
     DeleteFileA(lpszPath);
 }
 
+void RemoveMediaTempCopy(CString*& pTempPath, CString& reservedName)
+{
+    if (pTempPath != nullptr) {
+        RemoveMediaTempFile(*pTempPath);
+        delete pTempPath;
+        pTempPath = nullptr;
+    }
+    if (!reservedName.IsEmpty()) {
+        RemoveMediaTempFile(reservedName);
+        reservedName.Empty();
+    }
+}
+
 BOOL CopyMediaToTemp(LPCTSTR lpszSource, LPCTSTR lpszDest)
 {
     BOOL ok = FALSE;

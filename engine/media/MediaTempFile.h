@@ -24,3 +24,8 @@ BOOL WriteMediaToTemp(LPCTSTR lpszDest, const void* pBytes, DWORD nLength);
 
 // Deletes a temporary file when it exists (read-only or not).
 void RemoveMediaTempFile(LPCTSTR lpszPath);
+
+// Deletes a medium's temporary copy (then frees and clears the path) and the
+// reserved file its name was made from (then empties the name); either may
+// be absent.
+void RemoveMediaTempCopy(CString*& pTempPath, CString& reservedName);

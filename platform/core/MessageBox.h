@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/core/CString.h"
+#include "platform/core/DialogCommandIds.h"
 #include "platform/core/Types.h"
 
 #include <functional>
@@ -38,14 +39,7 @@
 #define MB_ICONMASK 0x000000F0u
 #define MB_DEFMASK 0x00000F00u
 
-// Answers.
-#define IDOK 1
-#define IDCANCEL 2
-#define IDABORT 3
-#define IDRETRY 4
-#define IDIGNORE 5
-#define IDYES 6
-#define IDNO 7
+// The answers are the dialog command ids (IDOK, IDCANCEL, ... IDNO).
 
 int MessageBoxA(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType);
 inline int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType)

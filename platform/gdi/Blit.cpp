@@ -105,21 +105,8 @@ namespace {
 
 DWORD NearestIndex(const PixelView& v, COLORREF c)
 {
-    int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
-    DWORD best = 0;
-    long bestDist = 0x7FFFFFFF;
-    for (UINT i = 0; i < v.numColors; ++i) {
-        const RGBQUAD& q = v.colors[i];
-        long dr = q.rgbRed - r, dg = q.rgbGreen - g, db = q.rgbBlue - b;
-        long d = dr * dr + dg * dg + db * db;
-        if (d < bestDist) {
-            bestDist = d;
-            best = i;
-            if (d == 0)
-                break;
-        }
-    }
-    return best;
+    return NearestColorIndex(v.colors.data(), v.numColors, c,
+                             [](const RGBQUAD& q) { return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue); });
 }
 
 } // namespace

@@ -953,21 +953,8 @@ UINT GetNearestPaletteIndex(HPALETTE pal, COLORREF color)
     Palette* p = ToPalette(pal);
     if (!p || p->entries.empty())
         return CLR_INVALID;
-    int r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
-    UINT best = 0;
-    long bestDist = 0x7FFFFFFF;
-    for (UINT i = 0; i < p->entries.size(); ++i) {
-        const PALETTEENTRY& e = p->entries[i];
-        long dr = e.peRed - r, dg = e.peGreen - g, db = e.peBlue - b;
-        long d = dr * dr + dg * dg + db * db;
-        if (d < bestDist) {
-            bestDist = d;
-            best = i;
-            if (d == 0)
-                break;
-        }
-    }
-    return best;
+    return NearestColorIndex(p->entries.data(), UINT(p->entries.size()), color,
+                             [](const PALETTEENTRY& e) { return RGB(e.peRed, e.peGreen, e.peBlue); });
 }
 
 UINT GetSystemPaletteEntries(HDC hdc, UINT start, UINT count, LPPALETTEENTRY entries)

@@ -109,4 +109,27 @@ DWORD ColorToRaw(const PixelView& v, COLORREF c);
 // An RGB value from a COLORREF that may name a palette index of the context.
 COLORREF ResolveColor(DC* dc, COLORREF c);
 
+// Index of the entry of a colour table nearest to c by squared distance in
+// red, green and blue, the first of equally near ones; 0 for an empty
+// table. rgb(entry) gives an entry's colour.
+template <class Entry, class Rgb>
+UINT NearestColorIndex(const Entry* entries, UINT count, COLORREF c, Rgb rgb)
+{
+    int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+    UINT best = 0;
+    long bestDist = 0x7FFFFFFF;
+    for (UINT i = 0; i < count; ++i) {
+        const COLORREF e = rgb(entries[i]);
+        long dr = GetRValue(e) - r, dg = GetGValue(e) - g, db = GetBValue(e) - b;
+        long d = dr * dr + dg * dg + db * db;
+        if (d < bestDist) {
+            bestDist = d;
+            best = i;
+            if (d == 0)
+                break;
+        }
+    }
+    return best;
+}
+
 } // namespace vel::gdi

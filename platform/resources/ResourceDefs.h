@@ -13,15 +13,7 @@
 #define SUBLANG_SYS_DEFAULT 0x02
 
 /* Dialog box command ids */
-#define IDOK 1
-#define IDCANCEL 2
-#define IDABORT 3
-#define IDRETRY 4
-#define IDIGNORE 5
-#define IDYES 6
-#define IDNO 7
-#define IDCLOSE 8
-#define IDHELP 9
+#include "platform/core/DialogCommandIds.h"
 #define IDC_STATIC (-1)
 
 /* Window styles */

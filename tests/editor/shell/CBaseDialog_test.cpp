@@ -2,30 +2,15 @@
 #include "editor/shell/ToolTipText.h"
 #include "editor/shell/data/ShellTestIds.h"
 #include "platform/gdi/CDC.h"
-#include "support/ProgramResources.h"
-#include "support/WindowTest.h"
+#include "support/ShellDialogTest.h"
 
 #include <cstring>
 #include <string>
 
 namespace {
 
-class BaseDialog : public WindowTest {
+class BaseDialog : public ShellDialogTest<CBaseDialog> {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        if (IsSkipped())
-            return;
-        ASSERT_TRUE(m_res.Loaded());
-        ASSERT_TRUE(m_dlg.Create(IDD_SHELL_TEST));
-    }
-    void TearDown() override
-    {
-        m_dlg.DestroyWindow();
-        WindowTest::TearDown();
-    }
-
     // Asks the dialog for a control's tooltip as the tooltip window does.
     BOOL AskToolTip(HWND tool, UINT flags, TOOLTIPTEXT& info)
     {
@@ -38,9 +23,6 @@ protected:
         return info.lpszText != nullptr;
     }
     HWND Item(int id) { return ::GetDlgItem(m_dlg.m_hWnd, id); }
-
-    ProgramResources m_res{VEL_SHELL_TEST_RES};
-    CBaseDialog m_dlg{IDD_SHELL_TEST};
 };
 
 TEST_F(BaseDialog, ToolTipShowsTheFirstLineAndDropsARepeatedSecond)

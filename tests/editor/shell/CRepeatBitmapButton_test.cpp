@@ -2,8 +2,7 @@
 #include "platform/gdi/CDC.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/resources/data/TestResourceIds.h"
-#include "support/ProgramResources.h"
-#include "support/WindowTest.h"
+#include "support/ShellDialogTest.h"
 #include "support/ShellTestDialog.h"
 
 #include <chrono>
@@ -11,15 +10,13 @@
 
 namespace {
 
-class RepeatButton : public WindowTest {
+class RepeatButton : public ShellDialogTest<ShellTestDialog> {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
-        if (IsSkipped())
+        ShellDialogTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(m_res.Loaded());
-        ASSERT_TRUE(m_dlg.Create(IDD_SHELL_TEST));
         m_dlg.ShowWindow(SW_SHOW);
         m_dlg.m_repeat.m_bAutoRepeat = TRUE;
         vel::SetTickCountOverride(1000);
@@ -27,16 +24,12 @@ protected:
     void TearDown() override
     {
         vel::ClearTickCountOverride();
-        m_dlg.DestroyWindow();
-        WindowTest::TearDown();
+        ShellDialogTest::TearDown();
     }
     void At(DWORD t) { vel::SetTickCountOverride(t); }
     void Press() { m_dlg.m_repeat.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0); }
     void Release() { m_dlg.m_repeat.SendMessage(WM_LBUTTONUP, 0, 0); }
     void Tick() { m_dlg.m_repeat.SendMessage(WM_TIMER, CRepeatBitmapButton::kRepeatTimer, 0); }
-
-    ProgramResources m_res{VEL_SHELL_TEST_RES};
-    ShellTestDialog m_dlg;
 };
 
 TEST_F(RepeatButton, HeldForTwoSecondsRepeatsFromHalfASecondAndStopsOnRelease)

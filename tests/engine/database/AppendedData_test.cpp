@@ -3,6 +3,7 @@
 #include "engine/database/PackFile.h"
 
 #include "platform/core/CFile.h"
+#include "support/ByteFiles.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -12,20 +13,6 @@
 #include <vector>
 
 namespace {
-
-typedef std::vector<uint8_t> Bytes;
-
-void WriteBytes(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes ReadBytes(const std::string& path)
-{
-    std::string s = TempFolder::Read(path);
-    return Bytes(s.begin(), s.end());
-}
 
 Bytes Pattern(size_t n, uint8_t seed)
 {

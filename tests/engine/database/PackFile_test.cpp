@@ -2,6 +2,7 @@
 
 #include "engine/database/CMemBlock.h"
 #include "platform/core/Exceptions.h"
+#include "support/ByteFiles.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TempFolder.h"
 
@@ -12,20 +13,6 @@
 #include <vector>
 
 namespace {
-
-typedef std::vector<uint8_t> Bytes;
-
-void WriteBytes(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes ReadBytes(const std::string& path)
-{
-    std::string s = TempFolder::Read(path);
-    return Bytes(s.begin(), s.end());
-}
 
 // Records every position and answers cancel at one chosen question.
 class RecordingProgress : public CProgressSink {

@@ -9,7 +9,7 @@
 #include "platform/kernel/Kernel.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/data/TestResourceIds.h"
-#include "support/WindowTest.h"
+#include "support/DialogTemplateTest.h"
 
 #include <cstring>
 #include <string>
@@ -19,17 +19,6 @@ namespace {
 
 enum { IDD_CONTROLS = 9101, IDC_EDIT = 2001, IDC_COMBO = 2002, IDC_SLIDER = 2003, IDC_LIST = 2004, IDC_PLAIN_CHECK = 2005,
        IDC_OWNER = 2006, IDC_TIP = 110, IDC_NOTIP = 2008, IDC_BAR = 2009 };
-
-DialogControlTemplate Control(const char* cls, const char* text, DWORD id, DWORD style, SHORT x, SHORT y, SHORT cx, SHORT cy)
-{
-    DialogControlTemplate c;
-    c.windowClass.name = cls;
-    c.text.name = text;
-    c.id = id;
-    c.style = style | WS_CHILD | WS_VISIBLE;
-    c.x = x, c.y = y, c.cx = cx, c.cy = cy;
-    return c;
-}
 
 DialogTemplate ControlsTemplate()
 {
@@ -125,22 +114,9 @@ BEGIN_MESSAGE_MAP(CControlsDialog, CDialog)
     ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnTip)
 END_MESSAGE_MAP()
 
-class ControlsTest : public WindowTest {
+class ControlsTest : public DialogTemplateTest {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        if (IsSkipped())
-            return;
-        m_template = ControlsTemplate();
-        CDialog::SetTemplateForTest(IDD_CONTROLS, &m_template);
-    }
-    void TearDown() override
-    {
-        CDialog::SetTemplateForTest(IDD_CONTROLS, nullptr);
-        WindowTest::TearDown();
-    }
-    DialogTemplate m_template;
+    ControlsTest() : DialogTemplateTest(IDD_CONTROLS, ControlsTemplate) {}
 };
 
 TEST_F(ControlsTest, UserActionsBecomeTheParentsNotifications)

@@ -1,7 +1,7 @@
 #include "platform/framework/CDialog.h"
 #include "platform/framework/DataExchange.h"
 #include "support/ScriptedMessageBoxes.h"
-#include "support/WindowTest.h"
+#include "support/DialogTemplateTest.h"
 
 #include <cstring>
 
@@ -9,26 +9,6 @@ namespace {
 
 enum { IDC_NAME = 1001, IDC_SHOW = 1002, IDC_RADIO_A = 1003, IDC_RADIO_B = 1004, IDC_KIND = 1005,
        IDC_RATE = 1006, IDC_BAR = 1007, IDC_COUNT = 1008, IDC_DONE = 1010, IDD_SAMPLE = 9001 };
-
-DialogControlTemplate Control(WORD cls, const char* text, DWORD id, DWORD style, SHORT x, SHORT y, SHORT cx, SHORT cy)
-{
-    DialogControlTemplate c;
-    c.windowClass.isId = true;
-    c.windowClass.id = cls;
-    c.text.name = text;
-    c.id = id;
-    c.style = style | WS_CHILD | WS_VISIBLE;
-    c.x = x, c.y = y, c.cx = cx, c.cy = cy;
-    return c;
-}
-
-DialogControlTemplate Named(const char* cls, DWORD id, DWORD style, SHORT x, SHORT y, SHORT cx, SHORT cy)
-{
-    DialogControlTemplate c = Control(0, "", id, style, x, y, cx, cy);
-    c.windowClass.isId = false;
-    c.windowClass.name = cls;
-    return c;
-}
 
 // A sample dialog with Japanese texts and one control of each common kind.
 DialogTemplate SampleTemplate()
@@ -48,8 +28,8 @@ DialogTemplate SampleTemplate()
         Control(DLGCLASS_BUTTON, "自動", IDC_RADIO_A, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 7, 40, 40, 10),
         Control(DLGCLASS_BUTTON, "手動", IDC_RADIO_B, BS_AUTORADIOBUTTON, 50, 40, 40, 10),
         Control(DLGCLASS_COMBOBOX, "", IDC_KIND, CBS_DROPDOWNLIST | WS_GROUP | WS_TABSTOP, 7, 55, 80, 60),
-        Named(TRACKBAR_CLASS, IDC_RATE, TBS_AUTOTICKS, 7, 75, 100, 15),
-        Named(PROGRESS_CLASS, IDC_BAR, PBS_SMOOTH, 7, 95, 100, 10),
+        Control(TRACKBAR_CLASS, "", IDC_RATE, TBS_AUTOTICKS, 7, 75, 100, 15),
+        Control(PROGRESS_CLASS, "", IDC_BAR, PBS_SMOOTH, 7, 95, 100, 10),
         Control(DLGCLASS_BUTTON, "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 90, 110, 50, 14),
         Control(DLGCLASS_BUTTON, "ｷｬﾝｾﾙ", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 145, 110, 50, 14),
         Control(DLGCLASS_BUTTON, "完了", IDC_DONE, BS_PUSHBUTTON | WS_TABSTOP, 30, 110, 50, 14),
@@ -118,24 +98,9 @@ BEGIN_MESSAGE_MAP(CSampleDialog, CDialog)
     ON_MESSAGE(WM_APP + 1, OnPress)
 END_MESSAGE_MAP()
 
-class DialogTest : public WindowTest {
+class DialogTest : public DialogTemplateTest {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        if (IsSkipped())
-            return;
-        m_template = SampleTemplate();
-        m_init = SampleInit();
-        CDialog::SetTemplateForTest(IDD_SAMPLE, &m_template, &m_init);
-    }
-    void TearDown() override
-    {
-        CDialog::SetTemplateForTest(IDD_SAMPLE, nullptr);
-        WindowTest::TearDown();
-    }
-    DialogTemplate m_template;
-    std::vector<DialogInitEntry> m_init;
+    DialogTest() : DialogTemplateTest(IDD_SAMPLE, SampleTemplate, SampleInit) {}
 };
 
 TEST_F(DialogTest, TemplateGivesControlsWithIdsCaptionsAndInitialData)
