@@ -17,6 +17,14 @@ public:
     virtual BOOL Open(UINT nOpenType = UINT(-1), LPCTSTR lpszSQL = nullptr, DWORD dwOptions = 0);
 
     void RenumberIDs();
+    // Adds a material row under a name made unique among materials and
+    // placements, with the next ID, and leaves the table on it. TRUE when
+    // the row was written and found again; FALSE after a reported failure.
+    BOOL AddRecord(LPCTSTR lpszName, const BYTE* pData, DWORD nSize, LPCTSTR lpszOtherData, LPCTSTR lpszKind);
+    // 1 when the path names no material file; with bTestOnly that is all.
+    // Otherwise the file's row (its name, the path with its NUL, its kind
+    // word) is added: 0, or -1 when the row could not be written.
+    INT AddFile(LPCTSTR lpszPath, BOOL bTestOnly = FALSE);
     // The highest [ID] (the last row of an ID-ordered walk), 0 when empty.
     LONG GetLastID();
 

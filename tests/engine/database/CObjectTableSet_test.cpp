@@ -1,4 +1,6 @@
 #include "engine/database/CObjectTableSet.h"
+#include "engine/database/CObjectData.h"
+#include "engine/database/SceneLists.h"
 #include "platform/window/WinUser.h"
 #include "support/RecordFileBuilder.h"
 #include "support/ScopedTempDir.h"
@@ -105,6 +107,57 @@ TEST_F(CObjectTableSetTest, UnreachableRowsEndTheRenumbering)
         EXPECT_TRUE(boxes.Shown().empty());
         EXPECT_FALSE(vel::IsQuitPosted());
     }
+}
+
+TEST_F(CObjectTableSetTest, AddRecordTakesTheNextIDAndAUniqueName)
+{
+    std::string path = Write(Materials({Material(0, "a", "", "bmp", "")}));
+    CObjectData taken;
+    taken.m_strName = "雲";
+    g_ObjectList.Add(&taken);
+    CObjectTableSet t;
+    t.m_strDatabase = path.c_str();
+    t.Open();
+    const BYTE data[] = {1, 0, 2};
+    EXPECT_TRUE(t.AddRecord("雲", data, sizeof(data), "o,", "strings"));
+    EXPECT_TRUE(t.AddRecord("空", nullptr, 0, "", "watch"));
+    g_ObjectList.RemoveAll();
+    // The table is left on the new row.
+    EXPECT_EQ(t.m_lID, 2);
+    EXPECT_STREQ(t.m_strName, "空");
+    EXPECT_EQ(t.m_Object.GetSize(), 0);
+    EXPECT_EQ(Bytes(), Materials({Material(0, "a", "", "bmp", ""), Material(1, "雲0", std::string("\x01\0\x02", 3), "strings", "o,"),
+                                  Material(2, "空", "", "watch", "")}));
+}
+
+TEST_F(CObjectTableSetTest, AddFileChoosesTheKindFromTheExtension)
+{
+    CObjectTableSet t;
+    t.m_strDatabase = (m_dir / "new.vlm").c_str();
+    t.Open();
+    struct Case {
+        const char* path;
+        INT result;
+        const char* kind;
+    } cases[] = {
+        {"/m/a.PNG", 0, "bmp"}, {"/m/b.Wav", 0, "wav"}, {"/m/c.mid", 0, "wav"}, {"/m/d.mpg", 0, "avi"},
+        {"/m/e.txt", 1, nullptr}, {"noslash.bmp", 1, nullptr}, {"", 1, nullptr},
+    };
+    LONG id = 0;
+    for (const Case& c : cases) {
+        EXPECT_EQ(t.AddFile(c.path, TRUE), c.result) << c.path;
+        EXPECT_EQ(t.GetRecordCount(), id) << c.path;
+        EXPECT_EQ(t.AddFile(c.path), c.result) << c.path;
+        if (!c.kind)
+            continue;
+        ASSERT_TRUE(t.SeekID(id++));
+        EXPECT_STREQ(t.m_strKind, c.kind) << c.path;
+        EXPECT_STREQ(t.m_strName, std::string(c.path).substr(3).c_str());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(t.m_Object.GetData()), t.m_Object.GetSize()),
+                  std::string(c.path) + '\0');
+        EXPECT_STREQ(t.m_strOtherData, "");
+    }
+    EXPECT_EQ(t.GetRecordCount(), 4);
 }
 
 } // namespace

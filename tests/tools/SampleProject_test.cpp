@@ -1,0 +1,124 @@
+#include "engine/database/CEnvironmentSet.h"
+#include "engine/database/CGraphicMove.h"
+#include "engine/database/CObjectData.h"
+#include "engine/database/CObjectTableSet.h"
+#include "engine/database/CProgramData.h"
+#include "engine/database/CWorkspaceSet.h"
+#include "engine/database/CWorldObjectTableSet.h"
+#include "engine/database/ProjectGlobals.h"
+#include "engine/media/CBKObjectData.h"
+#include "platform/window/WinUser.h"
+#include "support/DisplayFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The project the build made, opened on a copy as the editor opens its
+// working copy.
+class SampleProjectTest : public DisplayFixture {
+protected:
+    void SetUp() override
+    {
+        DisplayFixture::SetUp();
+        m_copy = m_dir + "/Sample.vlm";
+        std::filesystem::copy_file(VEL_SAMPLE_PROJECT, m_copy);
+    }
+    void TearDown() override
+    {
+        g_pEnvironmentSet = nullptr;
+        vel::ResetQuitState();
+        DisplayFixture::TearDown();
+    }
+    std::string m_copy;
+};
+
+TEST_F(SampleProjectTest, MaterialsPlacementsAndSettingsLoad)
+{
+    CObjectTableSet objects;
+    objects.m_strDatabase = m_copy.c_str();
+    objects.Open();
+    ASSERT_EQ(objects.m_nBindStatus, 0);
+    const bool fonts = vel::EnsureApplication();
+    std::map<std::string, std::unique_ptr<CObjectData>> materials;
+    std::map<std::string, int> kinds;
+    bool background = false;
+    for (objects.MoveFirst(); !objects.IsEOF(); objects.MoveNext()) {
+        std::string name = objects.m_strName.GetString();
+        if (name == CBKObjectData::kReservedName) {
+            CBKObjectData bk(objects.m_strKind, objects.m_Object);
+            EXPECT_EQ(bk.m_nKind, CBKObjectData::bkPicture);
+            EXPECT_EQ(bk.m_nLoadStatus, 0);
+            background = true;
+            continue;
+        }
+        const bool needsFonts = objects.m_strKind == "strings" || objects.m_strKind == "watch";
+        if (objects.m_strKind == "wav" || (needsFonts && !fonts)) {
+            kinds[objects.m_strKind.GetString()]++;
+            continue;
+        }
+        auto m = std::make_unique<CObjectData>(nullptr, DWORD(objects.m_lID), objects.m_strName, objects.m_Object,
+                                               objects.m_strKind, objects.m_strOtherData);
+        EXPECT_EQ(m->m_nLoadResult, 0) << name;
+        EXPECT_GT(m->GetMediaWidth(), 0) << name;
+        kinds[objects.m_strKind.GetString()]++;
+        materials[name] = std::move(m);
+    }
+    EXPECT_TRUE(background);
+    EXPECT_EQ(kinds["bmp"], 3);
+    EXPECT_EQ(kinds["連続画像"], 1);
+    EXPECT_EQ(kinds["wav"], 1);
+    EXPECT_EQ(kinds["strings"], 1);
+    EXPECT_EQ(kinds["watch"], 1);
+    ASSERT_TRUE(materials.count("ボール"));
+    ASSERT_NE(materials["ボール"]->m_pGraphicMove, nullptr);
+    EXPECT_EQ(materials["ボール"]->m_pGraphicMove->GetType(), CGraphicMove::kSpline);
+
+    CWorkspaceSet workspace;
+    workspace.m_strDatabase = m_copy.c_str();
+    workspace.Open();
+    EXPECT_EQ(workspace.GetRecordCount(), 0);
+
+    CWorldObjectTableSet world(m_copy.c_str());
+    world.Open();
+    EXPECT_EQ(world.GetRecordCount(), 6);
+    int bound = 0;
+    bool blinds = false, opacity = false;
+    for (world.MoveFirst(); !world.IsEOF(); world.MoveNext()) {
+        std::string name = world.m_strObjectName.GetString();
+        std::string script = world.m_strProgram1.GetString();
+        EXPECT_EQ(script.rfind("key(0,", 0), 0u) << name;
+        blinds = blinds || script.find(",Effect1(EType1,ETime1000)") != std::string::npos;
+        opacity = opacity || script.find(",opacity(0.250000)") != std::string::npos;
+        auto it = materials.find(name);
+        if (it == materials.end())
+            continue;
+        CProgramData p;
+        p.SetData(DWORD(world.m_lID), world.m_strEventName, world.m_strObjectName, world.m_strPosition,
+                  world.m_strProgram1, world.m_Program2, it->second.get());
+        EXPECT_GE(p.GetKeyCount(), 2) << name;
+        ++bound;
+    }
+    EXPECT_GE(bound, 4);
+    EXPECT_TRUE(blinds);
+    EXPECT_TRUE(opacity);
+    // The top placement is the sound, drawn last.
+    ASSERT_TRUE(world.SeekID(0));
+    EXPECT_STREQ(world.m_strObjectName, "チャイム");
+
+    CEnvironmentSet settings(m_copy.c_str());
+    g_pEnvironmentSet = &settings;
+    settings.Open();
+    EXPECT_EQ(g_nFrameCount, 200);
+    EXPECT_DOUBLE_EQ(g_dFramesPerSecond, 20.0);
+    EXPECT_DOUBLE_EQ(g_dFrameTime, 50.0);
+    EXPECT_GT(g_nProjectWidth, 0);
+    EXPECT_FALSE(vel::IsQuitPosted());
+}
+
+} // namespace
