@@ -7,8 +7,10 @@ bash tools/install-deps.sh
 cmake --preset release
 cmake --build --preset release
 if [ ! -x build/release/Velmoria ]; then
-  echo "The editor is not built yet: this checkout holds the engine and its tests only." >&2
-  echo "Run tools/run-tests.sh to build and test what exists." >&2
+  echo "The editor is not built yet: this checkout holds the engine, the saver's start-up, the sample project" >&2
+  echo "(build/release/Sample.vlm) and their tests. Run tools/run-tests.sh to build and test what exists." >&2
   exit 1
 fi
-exec build/release/Velmoria Sample.vlm
+# The editor's first start opens ./Sample.vlm, made by the build beside it.
+cd build/release
+exec ./Velmoria Sample.vlm
