@@ -40,7 +40,7 @@ int Write(LPCTSTR lpszOutput, LPCTSTR lpszPayload)
     }
 
     BYTE tail[APPENDED_TAIL_SIZE];
-    PutLE32(tail, static_cast<DWORD>(offset));
+    WriteLE32(tail, static_cast<DWORD>(offset));
     memcpy(tail + 4, kEndTag, sizeof kEndTag);
     out.Write(tail, APPENDED_TAIL_SIZE);
     out.Close();
@@ -93,7 +93,7 @@ int FindAppendedData(CFile& file, CAppendedBlock& rBlock)
     if (file.Read(tail, APPENDED_TAIL_SIZE) != APPENDED_TAIL_SIZE) return APPEND_DAMAGED;
     if (memcmp(tail + 4, kEndTag, sizeof kEndTag) != 0) return APPEND_DAMAGED;
     // The block must fit between P and the tail.
-    const ULONGLONG offset = GetLE32(tail);
+    const ULONGLONG offset = ReadLE32(tail);
     if (offset > size - APPENDED_HEAD_SIZE - APPENDED_TAIL_SIZE) return APPEND_DAMAGED;
 
     BYTE head[APPENDED_HEAD_SIZE];

@@ -77,7 +77,7 @@ int Pack(LPCTSTR lpszSource, LPCTSTR lpszDest, DWORD c, CProgressSink* pProgress
         if (in.Read(raw.GetData(), c) != c) return PACK_TRUNCATED;
         DWORD n = 0;
         if (!PackChunk(raw.GetData(), c, packed.GetData(), static_cast<DWORD>(cap), &n)) return PACK_COMPRESSFAILED;
-        PutLE32(len, n);
+        WriteLE32(len, n);
         out.Write(len, PACK_LENGTH_SIZE);
         out.Write(packed.GetData(), n);
     }
@@ -90,7 +90,7 @@ int Pack(LPCTSTR lpszSource, LPCTSTR lpszDest, DWORD c, CProgressSink* pProgress
         DWORD n = 0;
         if (!PackChunk(raw.GetData(), nRest, packed.GetData(), static_cast<DWORD>(cap), &n))
             return PACK_COMPRESSLASTFAILED;
-        PutLE32(len, n);
+        WriteLE32(len, n);
         out.Write(len, PACK_LENGTH_SIZE);
         out.Write(packed.GetData(), n);
     }
@@ -129,7 +129,7 @@ int Unpack(LPCTSTR lpszSource, LPCTSTR lpszDest, CProgressSink* pProgress, int n
     for (DWORD i = 0; i < n; ++i) {
         if (StepProgress(pProgress, nBase, nSpan, i, n)) return PACK_CANCELLED;
         if (in.Read(len, PACK_LENGTH_SIZE) != PACK_LENGTH_SIZE) return PACK_TRUNCATED;
-        DWORD stored = GetLE32(len);
+        DWORD stored = ReadLE32(len);
         if (stored == 0 || stored > cap) return PACK_BADCHUNK;
         if (stored > packed.GetSize()) return PACK_TRUNCATED;
         if (in.Read(packed.GetData(), stored) != stored) return PACK_TRUNCATED;

@@ -4,21 +4,21 @@
 
 void CPackedHeader::Write(BYTE* out) const
 {
-    PutLE32(out, m_Format);
-    PutLE32(out + 4, m_Reserved1);
-    PutLE32(out + 8, static_cast<DWORD>(m_Size));
-    PutLE32(out + 12, static_cast<DWORD>(m_Size >> 32));
-    PutLE32(out + 16, m_ChunkSize);
-    PutLE32(out + 20, m_Reserved2);
+    WriteLE32(out, m_Format);
+    WriteLE32(out + 4, m_Reserved1);
+    WriteLE32(out + 8, static_cast<DWORD>(m_Size));
+    WriteLE32(out + 12, static_cast<DWORD>(m_Size >> 32));
+    WriteLE32(out + 16, m_ChunkSize);
+    WriteLE32(out + 20, m_Reserved2);
 }
 
 void CPackedHeader::Read(const BYTE* in)
 {
-    m_Format = GetLE32(in);
-    m_Reserved1 = GetLE32(in + 4);
-    m_Size = static_cast<ULONGLONG>(GetLE32(in + 8)) | (static_cast<ULONGLONG>(GetLE32(in + 12)) << 32);
-    m_ChunkSize = GetLE32(in + 16);
-    m_Reserved2 = GetLE32(in + 20);
+    m_Format = ReadLE32(in);
+    m_Reserved1 = ReadLE32(in + 4);
+    m_Size = static_cast<ULONGLONG>(ReadLE32(in + 8)) | (static_cast<ULONGLONG>(ReadLE32(in + 12)) << 32);
+    m_ChunkSize = ReadLE32(in + 16);
+    m_Reserved2 = ReadLE32(in + 20);
 }
 
 int CPackedHeader::Check() const

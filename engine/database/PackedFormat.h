@@ -5,6 +5,7 @@
 // file work.
 #pragma once
 
+#include "engine/database/LittleEndian.h"
 #include "platform/core/Types.h"
 
 // Result codes of PackFile and UnpackFile.
@@ -74,16 +75,3 @@ BOOL PackChunk(const BYTE* src, DWORD n, BYTE* out, DWORD cap, DWORD* pLength);
 // stream of the wrong length.
 BOOL UnpackChunk(const BYTE* src, DWORD n, BYTE* out, DWORD expected, int* pResult);
 
-inline void PutLE32(BYTE* p, DWORD v)
-{
-    p[0] = static_cast<BYTE>(v);
-    p[1] = static_cast<BYTE>(v >> 8);
-    p[2] = static_cast<BYTE>(v >> 16);
-    p[3] = static_cast<BYTE>(v >> 24);
-}
-
-inline DWORD GetLE32(const BYTE* p)
-{
-    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
-           (static_cast<DWORD>(p[3]) << 24);
-}

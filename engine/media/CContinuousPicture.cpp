@@ -1,5 +1,7 @@
 #include "engine/media/CContinuousPicture.h"
 
+#include "engine/database/LittleEndian.h"
+
 #include "engine/database/CMemBlock.h"
 #include "engine/media/PictureFiles.h"
 #include "platform/core/CFile.h"
@@ -28,19 +30,6 @@ const int kCompressLevel = 4;
 // No deflate stream expands by more than this factor; a packed entry that
 // claims more is damaged.
 const ULONGLONG kMaxInflateRatio = 1032;
-
-DWORD GetU32(const BYTE* p)
-{
-    return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24;
-}
-
-void PutU32(BYTE* p, DWORD v)
-{
-    p[0] = BYTE(v);
-    p[1] = BYTE(v >> 8);
-    p[2] = BYTE(v >> 16);
-    p[3] = BYTE(v >> 24);
-}
 
 // Frames are always plain CDrawSurface objects, made here.
 void DeleteFrame(CDrawSurface* pFrame)
@@ -170,7 +159,7 @@ public:
     bool PutU32(DWORD v)
     {
         BYTE b[4];
-        ::PutU32(b, v);
+        WriteLE32(b, v);
         return Put(b, 4);
     }
     // Cuts the block to the bytes written.
@@ -357,10 +346,10 @@ INT CContinuousPicture::ReadBlob(void*, const BYTE* pBlob, DWORD nLength, BYTE b
     // not read shows as a black frame and the later ones keep their
     // numbers. A count or a length that runs past the blob ends the
     // sequence at the last entry that starts inside it.
-    const DWORD count = GetU32(pBlob + 4);
+    const DWORD count = ReadLE32(pBlob + 4);
     DWORD pos = 8;
     for (DWORD i = 0; i < count && nLength - pos >= 4; ++i) {
-        DWORD length = GetU32(pBlob + pos);
+        DWORD length = ReadLE32(pBlob + pos);
         pos += 4;
         CMemBlock* entry = nullptr;
         if (length > nLength - pos) {
@@ -404,7 +393,7 @@ CDrawSurface* CContinuousPicture::DecodeFrame(INT nIndex)
     CDrawSurface* decoded = nullptr;
     if (length >= kPackedMarkerLength && std::memcmp(bytes, kPackedMarker, kPackedMarkerLength) == 0) {
         if (length >= kPackedHeaderLength) {
-            const DWORD size = GetU32(bytes + kPackedMarkerLength);
+            const DWORD size = ReadLE32(bytes + kPackedMarkerLength);
             const DWORD packed = length - kPackedHeaderLength;
             if (size > 0 && ULONGLONG(size) <= ULONGLONG(packed) * kMaxInflateRatio) {
                 std::vector<BYTE> file;
