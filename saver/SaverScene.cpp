@@ -166,6 +166,21 @@ void OpenEnvironment(LPCTSTR lpszDatabase)
     g_pEnvironmentSet->Open();
 }
 
+// One step of the loading progress at the given position: true when the
+// user cancelled, the progress window then gone.
+bool LoadingCancelled(COutputProgressDialog*& rpProgress, int nPos)
+{
+    if (rpProgress == nullptr)
+        return false;
+    if (rpProgress->CheckCancel()) {
+        DestroyProgress(rpProgress);
+        return true;
+    }
+    rpProgress->SetStatus(kLoading);
+    rpProgress->SetPos(nPos);
+    return false;
+}
+
 // Materials into g_ObjectList: 0, or 19 on a cancel. A row whose material
 // does not load is left out for this run only, its name noted in rSkipped.
 int LoadObjects(COutputProgressDialog*& rpProgress, std::set<std::string>& rSkipped)
@@ -175,17 +190,11 @@ int LoadObjects(COutputProgressDialog*& rpProgress, std::set<std::string>& rSkip
     int k = 1;
     pTable->MoveFirst();
     while (!pTable->IsEOF()) {
-        if (rpProgress != nullptr) {
-            if (rpProgress->CheckCancel()) {
-                DestroyProgress(rpProgress);
-                pTable->Close();
-                delete pTable;
-                g_pObjectTableSet = nullptr;
-                return 19;
-            }
-            rpProgress->SetStatus(kLoading);
-            rpProgress->SetPos(20 + (n > 0 ? 60 / n : 0) * k);
-            ++k;
+        if (LoadingCancelled(rpProgress, 20 + (n > 0 ? 60 / n : 0) * k++)) {
+            pTable->Close();
+            delete pTable;
+            g_pObjectTableSet = nullptr;
+            return 19;
         }
         if (std::strcmp(pTable->m_strName, CBKObjectData::kReservedName) == 0) {
             // The background's own row is no material.
@@ -217,17 +226,11 @@ int LoadPrograms(COutputProgressDialog*& rpProgress, const std::set<std::string>
     int k = 1;
     pTable->MoveFirst();
     while (!pTable->IsEOF()) {
-        if (rpProgress != nullptr) {
-            if (rpProgress->CheckCancel()) {
-                DestroyProgress(rpProgress);
-                pTable->Close();
-                delete pTable;
-                g_pWorldObjectTableSet = nullptr;
-                return 19;
-            }
-            rpProgress->SetStatus(kLoading);
-            rpProgress->SetPos(80 + (n > 0 ? 20 / n : 0) * k);
-            ++k;
+        if (LoadingCancelled(rpProgress, 80 + (n > 0 ? 20 / n : 0) * k++)) {
+            pTable->Close();
+            delete pTable;
+            g_pWorldObjectTableSet = nullptr;
+            return 19;
         }
         CObjectData* pObject = FindObject(pTable->m_strObjectName);
         if (pObject == nullptr) {
