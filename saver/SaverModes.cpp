@@ -28,6 +28,9 @@ void RunSettingsDialogModal(CWnd*& rpMainWnd)
 // TODO(embedding, child side): handshake with the host and the frame loop.
 void RunChildMode(const std::vector<std::string>&) {}
 
+// TODO(embedding, child side): the frame exchange with the host.
+BOOL RunChildFrameLoop(CWnd*) { return FALSE; }
+
 void ReportStartMode(const char* pszMode)
 {
     const char* path = std::getenv("VEL_SAVER_MODE_FILE");

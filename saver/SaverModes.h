@@ -30,6 +30,10 @@ void RunSettingsDialogModal(CWnd*& rpMainWnd);
 // is done; the caller ends the process.
 void RunChildMode(const std::vector<std::string>& args);
 
+// The child's frame loop, run at the end of its saver window's creation:
+// returns when the exchange with the host ends; FALSE always.
+BOOL RunChildFrameLoop(CWnd* pSaverWnd);
+
 // Tests: appends the chosen mode's name as a line to the file that the
 // environment variable VEL_SAVER_MODE_FILE names, when it is set.
 void ReportStartMode(const char* pszMode);
