@@ -25,12 +25,6 @@ void RunSettingsDialogModal(CWnd*& rpMainWnd)
     rpMainWnd = nullptr;
 }
 
-// TODO(embedding, child side): handshake with the host and the frame loop.
-void RunChildMode(const std::vector<std::string>&) {}
-
-// TODO(embedding, child side): the frame exchange with the host.
-BOOL RunChildFrameLoop(CWnd*) { return FALSE; }
-
 void ReportStartMode(const char* pszMode)
 {
     const char* path = std::getenv("VEL_SAVER_MODE_FILE");

@@ -3,6 +3,7 @@
 #include "engine/database/CObjectTableSet.h"
 #include "engine/database/ProjectGlobals.h"
 #include "engine/media/CDrawSurface.h"
+#include "engine/media/ChildSaverLink.h"
 #include "engine/media/CMovieClip.h"
 #include "platform/core/CFile.h"
 #include "platform/core/Exceptions.h"
@@ -128,13 +129,8 @@ CBKObjectData::CBKObjectData(LPCTSTR lpszKind, const CByteArray& data)
 
 CBKObjectData::~CBKObjectData()
 {
-    // The other-saver connection is not built yet: no child process is ever
-    // registered, but any handle set is given back.
-    HANDLE handles[] = {m_ChildProcess.hThread, m_ChildProcess.hProcess, m_hStandbyMutex, m_hAckMutex,
-                        m_hFrameMapping};
-    for (HANDLE h : handles)
-        if (h != nullptr)
-            CloseHandle(h);
+    // A child saver still registered is ended at once.
+    EndChildSaverHard(*this);
     delete m_pBackSurface;
 }
 
@@ -154,6 +150,7 @@ void CBKObjectData::SetDefaults()
     m_hAckMutex = nullptr;
     std::memset(&m_ChildProcess, 0, sizeof(m_ChildProcess));
     m_hFrameMapping = nullptr;
+    m_hAtomClaim = nullptr;
     m_nRowID = 0;
 }
 
@@ -291,11 +288,10 @@ INT CBKObjectData::ReadMediaData(const BYTE*& pCursor, const BYTE* pEnd, LPCTSTR
         return CObjectData::loadFailed;
     }
     if (std::strcmp(lpszKindWord, kWordSaver) == 0) {
-        // Extracting an embedded screen saver comes with the other-saver
-        // connection; until then it counts as a saver that could not be
-        // extracted.
-        pCursor += n;
-        return statusExtractFailed;
+        INT status = ExtractChildSaver(pCursor, n, m_strPath);
+        if (status == 0)
+            pCursor += n;
+        return status;
     }
     CByteArray block;
     AppendBytes(block, pCursor, n);
@@ -381,9 +377,9 @@ INT CBKObjectData::Draw(LONG nFrame, CDrawSurface* pTarget, LONG x, LONG y, doub
             break;
         }
         case bkSaver:
-            // Live frames of a running child saver come with the other-saver
-            // connection; until then it shows its placeholder.
-            if (!DrawSaverPlaceholder())
+            if (m_bRunning)
+                ExchangeChildFrame(*this);
+            else if (!DrawSaverPlaceholder())
                 return 0;
             break;
         default:
@@ -499,8 +495,10 @@ void CBKObjectData::FillColour()
 
 void CBKObjectData::StartChildSaver(CWnd* pHostWindow)
 {
-    if (m_nKind == bkSaver)
-        return;  // the other-saver connection is not built yet: it stays idle
+    if (m_nKind == bkSaver) {
+        StartChildSaverLink(*this, pHostWindow, ProgramBaseName());
+        return;
+    }
     if (m_nKind == bkMovie) {
         m_nComposedPosition = -1;
         m_nPlayedPosition = -1;
@@ -509,8 +507,12 @@ void CBKObjectData::StartChildSaver(CWnd* pHostWindow)
     m_bRunning = TRUE;
 }
 
-void CBKObjectData::StopChildSaver(CWnd*)
+void CBKObjectData::StopChildSaver(CWnd* pHostWindow)
 {
+    if (m_nKind == bkSaver) {
+        StopChildSaverLink(*this, pHostWindow);
+        return;
+    }
     LONG remembered = m_nComposedPosition;
     m_nComposedPosition = -1;
     m_nPlayedPosition = -1;

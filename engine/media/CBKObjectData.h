@@ -78,6 +78,9 @@ public:
     HANDLE m_hAckMutex;
     PROCESS_INFORMATION m_ChildProcess;
     HANDLE m_hFrameMapping;
+    // Holds the name of the child's start-up atom while the connection
+    // lives, so that no other host picks the same name.
+    HANDLE m_hAtomClaim;
 
 private:
     void SetDefaults();
