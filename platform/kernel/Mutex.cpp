@@ -8,12 +8,35 @@
 #include <cerrno>
 #include <ctime>
 #include <mutex>
+#include <new>
 #include <pthread.h>
 #include <vector>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
-static_assert(sizeof(pthread_mutex_t) <= vel::SharedSegment::kPayloadSize, "the mutex fits the payload");
+// Beside the mutex: the hand-over state. A thread that releases the mutex
+// while others wait for it gives it to one of them, as the platform does: if
+// it waits again at once, it lets a waiter take the mutex first. Waiters are
+// listed with their process, so one that died in its wait holds up nobody.
+struct WaiterSlot {
+    std::atomic<int32_t> tid;   // 0: free
+    std::atomic<int32_t> pid;   // 0 while being filled
+    std::atomic<uint64_t> start;
+};
+constexpr int kWaiterSlots = 16;
+struct HandOver {
+    std::atomic<int32_t> yielder;   // thread that released to waiters; 0 none
+    std::atomic<int32_t> unlisted;  // waiters that found no free slot
+    WaiterSlot slots[kWaiterSlots];
+};
+constexpr size_t kHandOverOffset = (sizeof(pthread_mutex_t) + 63) / 64 * 64;
+static_assert(kHandOverOffset + sizeof(HandOver) <= vel::SharedSegment::kPayloadSize, "the mutex fits the payload");
+static_assert(std::atomic<int32_t>::is_always_lock_free && std::atomic<uint64_t>::is_always_lock_free,
+              "shared counters need no lock");
+
+int32_t CurrentThreadId() { return static_cast<int32_t>(::syscall(SYS_gettid)); }
 
 // A robust, process-shared, recursive mutex: the platform's ownership rules.
 void InitMutex(void* payload)
@@ -25,6 +48,8 @@ void InitMutex(void* payload)
     pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
     pthread_mutex_init(static_cast<pthread_mutex_t*>(payload), &attr);
     pthread_mutexattr_destroy(&attr);
+    // The segment comes zero-filled: no yielder, no waiters.
+    static_cast<void>(payload);
 }
 
 class MutexObject : public vel::KernelObject {
@@ -39,8 +64,95 @@ public:
     }
 
     pthread_mutex_t* Mutex() const { return static_cast<pthread_mutex_t*>(m_seg->Payload()); }
+    HandOver* State() const
+    {
+        return reinterpret_cast<HandOver*>(static_cast<char*>(m_seg->Payload()) + kHandOverOffset);
+    }
 
     DWORD Wait(DWORD ms) override
+    {
+        if (ms == 0)
+            return Lock(0);
+        HandOver* h = State();
+        int32_t me = CurrentThreadId();
+        int slot = AddWaiter(h, me);
+        // Released by this thread while others waited: one of them goes first.
+        DWORD waited = 0;
+        for (int i = 0; h->yielder.load() == me && (ms == INFINITE || waited < ms); ++i) {
+            if (!OtherWaiter(h, me, i >= 100 && i % 16 == 0))
+                break;
+            ::usleep(1000);
+            ++waited;
+        }
+        DWORD left = ms == INFINITE ? INFINITE : ms > waited ? ms - waited : 1;
+        DWORD r = Lock(left);
+        RemoveWaiter(h, slot);
+        if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED)
+            h->yielder.store(0);
+        return r;
+    }
+
+    static int AddWaiter(HandOver* h, int32_t me)
+    {
+        vel::ProcessStamp stamp = vel::CurrentProcessStamp();
+        for (int i = 0; i < kWaiterSlots; ++i) {
+            int32_t free = 0;
+            if (h->slots[i].tid.compare_exchange_strong(free, me)) {
+                h->slots[i].start.store(stamp.start);
+                h->slots[i].pid.store(stamp.pid);
+                return i;
+            }
+        }
+        h->unlisted.fetch_add(1);
+        return -1;
+    }
+    static void RemoveWaiter(HandOver* h, int slot)
+    {
+        if (slot < 0) {
+            h->unlisted.fetch_sub(1);
+            return;
+        }
+        h->slots[slot].pid.store(0);
+        h->slots[slot].start.store(0);
+        h->slots[slot].tid.store(0);
+    }
+    // Another thread waits for the mutex (a listed one only while its
+    // process lives; the check of the process runs when asked).
+    static bool OtherWaiter(HandOver* h, int32_t me, bool checkAlive)
+    {
+        if (h->unlisted.load() > 0)
+            return true;
+        for (WaiterSlot& w : h->slots) {
+            int32_t tid = w.tid.load();
+            if (tid == 0 || tid == me)
+                continue;
+            int32_t pid = w.pid.load();
+            if (pid == 0 || !checkAlive)
+                return true;
+            vel::ProcessStamp stamp;
+            stamp.pid = pid;
+            stamp.start = w.start.load();
+            if (vel::IsProcessAlive(stamp))
+                return true;
+            // Died in its wait: the slot is free again.
+            if (w.tid.compare_exchange_strong(tid, 0)) {
+                w.pid.store(0);
+                w.start.store(0);
+            }
+        }
+        return false;
+    }
+    static bool AnyWaiter(HandOver* h)
+    {
+        if (h->unlisted.load() > 0)
+            return true;
+        for (WaiterSlot& w : h->slots)
+            if (w.tid.load() != 0)
+                return true;
+        return false;
+    }
+
+    DWORD Lock(DWORD ms)
     {
         int r;
         if (ms == 0) {
@@ -77,8 +189,19 @@ public:
 
     bool Release()
     {
+        // Fully released while others wait: theirs before this thread's next
+        // take. Marked before the unlock, so a waiter that takes it at once
+        // finds the mark and clears it.
+        HandOver* h = State();
+        int32_t me = CurrentThreadId();
+        int32_t before = h->yielder.load();
+        bool marked = m_owned.load() == 1 && AnyWaiter(h);
+        if (marked)
+            h->yielder.store(me);
         int r = pthread_mutex_unlock(Mutex());
         if (r != 0) {
+            if (marked)
+                h->yielder.compare_exchange_strong(me, before);
             SetLastError(r == EPERM ? ERROR_NOT_OWNER : vel::ErrorFromErrno(r));
             return false;
         }
