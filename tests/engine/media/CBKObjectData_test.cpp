@@ -8,12 +8,15 @@
 #include "support/MediaFixtures.h"
 #include "support/PictureBuilders.h"
 #include "support/RecordFileBuilder.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "platform/kernel/Kernel.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -193,7 +196,7 @@ TEST_F(BackgroundTest, FailedLoadsShowBlackAndKeepTheRow)
         {"embedded length past the end", std::string(1, '\1') + U32(1000) + bmp, kPicture, 1},
         {"embedded empty medium", EmbeddedForm("", 0, 0x123456), kPicture, 1},
         {"undecodable picture", EmbeddedForm("not a picture", 0, 0x123456), kPicture, 1},
-        {"embedded saver", EmbeddedForm("ELF", 0, 0x123456), kSaver, CBKObjectData::statusExtractFailed},
+        {"embedded saver past the end", std::string(1, '\1') + U32(1000) + "ELF", kSaver, 1},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -428,6 +431,61 @@ TEST_F(BackgroundTest, SaverKindShowsItsPathOnTheColour)
         for (int x = 5; x < 64; ++x)
             text += GetPixel(target, x, y) == Raw(0xFFFF00u);
     EXPECT_GT(text, 10);
+}
+
+// An embedded screen saver is written once into the temporary folder as
+// <program>scr<extension>, stamped with the program's write time, writable and
+// runnable; it is written again only when the stamps differ.
+TEST_F(BackgroundTest, EmbeddedSaverIsExtractedOnceByWriteTime)
+{
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string base = std::filesystem::path(self).stem().string();
+    std::string ext = std::filesystem::path(self).extension().string();
+    std::string target = std::string(g_TempDir.GetString()) + base + "scr" + ext;
+    namespace fs = std::filesystem;
+
+    OpenTable({Row(0, kName, EmbeddedForm("first saver", 1, 0xAA000102u), kSaver)});
+    {
+        CBKObjectData bk(TRUE);
+        ASSERT_EQ(bk.m_nLoadStatus, 0);
+        EXPECT_EQ(bk.m_nKind, CBKObjectData::bkSaver);
+        EXPECT_EQ(bk.m_nPlacement, 1);
+        EXPECT_EQ(bk.m_Colour, 0x000102u);
+        EXPECT_STREQ(bk.m_strPath, target.c_str());
+    }
+    EXPECT_EQ(TempFolder::Read(target), "first saver");
+    auto seconds = [](const std::string& path) {
+        return std::chrono::floor<std::chrono::seconds>(fs::last_write_time(path).time_since_epoch()).count();
+    };
+    EXPECT_EQ(seconds(target), seconds(self));
+    fs::perms p = fs::status(target).permissions();
+    EXPECT_NE(p & fs::perms::owner_write, fs::perms::none);
+    EXPECT_NE(p & fs::perms::owner_exec, fs::perms::none);
+
+    // Same stamp: the copy is kept as it is.
+    auto stamp = fs::last_write_time(target);
+    OpenTable({Row(0, kName, EmbeddedForm("second saver", 0, 0), kSaver)});
+    { CBKObjectData bk(TRUE); EXPECT_EQ(bk.m_nLoadStatus, 0); }
+    EXPECT_EQ(TempFolder::Read(target), "first saver");
+    // Another stamp (a replaced program file): written again.
+    fs::last_write_time(target, stamp - std::chrono::hours(1));
+    { CBKObjectData bk(TRUE); EXPECT_EQ(bk.m_nLoadStatus, 0); }
+    EXPECT_EQ(TempFolder::Read(target), "second saver");
+    EXPECT_EQ(fs::last_write_time(target), stamp);
+    fs::remove(target);
+
+    // A folder that cannot take the file: its error is shown, status 50, black.
+    CString saved = g_TempDir;
+    g_TempDir = (m_folder / "missing/").c_str();
+    ScriptedMessageBoxes boxes;
+    {
+        CBKObjectData bk(TRUE);
+        EXPECT_EQ(bk.m_nLoadStatus, CBKObjectData::statusExtractFailed);
+        EXPECT_EQ(bk.m_nKind, CBKObjectData::bkColour);
+    }
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    g_TempDir = saved;
 }
 
 }  // namespace
