@@ -65,23 +65,45 @@ void CloseHostMutexes()
     g_hStandbyMutex = nullptr;
 }
 
-// Copies the transfer surface into the mapping, never more than it holds.
-void WriteFrame(HANDLE hMapping, CDrawSurface& transfer)
-{
-    BYTE* view = static_cast<BYTE*>(MapViewOfFile(hMapping, FILE_MAP_WRITE, 0, 0, 0));
-    if (view == nullptr)
-        return;
-    MEMORY_BASIC_INFORMATION info;
-    size_t mapped = VirtualQuery(view, &info, sizeof(info)) != 0 ? info.RegionSize : 0;
-    void* pBits = transfer.Lock();
-    if (pBits != nullptr && transfer.m_pLockDesc != nullptr) {
-        size_t bytes = size_t(transfer.m_pLockDesc->lPitch) * transfer.m_pLockDesc->dwHeight;
-        std::memcpy(view, pBits, std::min(bytes, mapped));
+// The view of the mapping, kept for the whole frame loop (mapping a frame's
+// worth of memory anew for every frame costs more than the copy itself).
+class FrameView {
+public:
+    explicit FrameView(HANDLE hMapping) : m_hMapping(hMapping) {}
+    ~FrameView()
+    {
+        if (m_pView != nullptr)
+            UnmapViewOfFile(m_pView);
     }
-    if (pBits != nullptr)
-        transfer.Unlock(pBits);
-    UnmapViewOfFile(view);
-}
+    FrameView(const FrameView&) = delete;
+    FrameView& operator=(const FrameView&) = delete;
+
+    // Copies the transfer surface into the mapping, never more than it
+    // holds; a view that cannot be made, or a surface that does not lock,
+    // skips this frame.
+    void Write(CDrawSurface& transfer)
+    {
+        if (m_pView == nullptr) {
+            m_pView = static_cast<BYTE*>(MapViewOfFile(m_hMapping, FILE_MAP_WRITE, 0, 0, 0));
+            MEMORY_BASIC_INFORMATION info;
+            m_nSize = m_pView != nullptr && VirtualQuery(m_pView, &info, sizeof(info)) != 0 ? info.RegionSize : 0;
+            if (m_pView == nullptr)
+                return;
+        }
+        void* pBits = transfer.Lock();
+        if (pBits != nullptr && transfer.m_pLockDesc != nullptr) {
+            size_t bytes = size_t(transfer.m_pLockDesc->lPitch) * transfer.m_pLockDesc->dwHeight;
+            std::memcpy(m_pView, pBits, std::min(bytes, m_nSize));
+        }
+        if (pBits != nullptr)
+            transfer.Unlock(pBits);
+    }
+
+private:
+    HANDLE m_hMapping;
+    BYTE* m_pView = nullptr;
+    size_t m_nSize = 0;
+};
 
 enum WaitOutcome { kGotAck, kEnd };
 
@@ -112,6 +134,31 @@ WaitOutcome WaitForAck(CWnd* pSaverWnd)
             return kGotAck;
         if (!IsWindow(g_hParentWnd))
             return kEnd;
+    }
+}
+
+// Hands A back, then one frame per turn until the host or the loop's rules
+// end it.
+void ExchangeFrames(CWnd* pSaverWnd, HANDLE hMapping, CDrawSurface& transfer)
+{
+    const EmbedTimeouts& t = CurrentEmbedTimeouts();
+    FrameView view(hMapping);
+    ReleaseMutex(g_hAckMutex);
+    if (WaitForSingleObject(g_hStandbyMutex, t.childWait) != WAIT_OBJECT_0)
+        return;
+    while (WaitForAck(pSaverWnd) == kGotAck) {
+        ReleaseMutex(g_hStandbyMutex);
+        Parts().pfnDrawFrame();
+        if (g_pFrameSurface != nullptr) {
+            // The whole frame surface, whatever its size, scaled to the host's.
+            DRAWRECT source = {0, 0, LONG(g_pFrameSurface->GetWidth()), LONG(g_pFrameSurface->GetHeight())};
+            DRAWRECT dest = {0, 0, LONG(transfer.GetWidth()), LONG(transfer.GetHeight())};
+            g_pFrameSurface->Render(&transfer, &dest, &source, FALSE, 0, 0, 1.0f, 0, 0);
+        }
+        view.Write(transfer);
+        ReleaseMutex(g_hAckMutex);
+        if (WaitForSingleObject(g_hStandbyMutex, t.childWait) != WAIT_OBJECT_0)
+            return;
     }
 }
 
@@ -158,7 +205,6 @@ void RunChildMode(const std::vector<std::string>& args)
 
 BOOL RunChildFrameLoop(CWnd* pSaverWnd)
 {
-    const EmbedTimeouts& t = CurrentEmbedTimeouts();
     HANDLE hMapping = OpenFileMappingA(FILE_MAP_WRITE, TRUE, g_ChildArgs.mapping.c_str());
     if (hMapping == nullptr)
         return FALSE;
@@ -173,24 +219,7 @@ BOOL RunChildFrameLoop(CWnd* pSaverWnd)
         return FALSE;
     }
 
-    ReleaseMutex(g_hAckMutex);
-    if (WaitForSingleObject(g_hStandbyMutex, t.childWait) == WAIT_OBJECT_0) {
-        while (WaitForAck(pSaverWnd) == kGotAck) {
-            ReleaseMutex(g_hStandbyMutex);
-            Parts().pfnDrawFrame();
-            if (g_pFrameSurface != nullptr) {
-                // The whole frame surface, whatever its size, scaled to the
-                // host's.
-                DRAWRECT source = {0, 0, LONG(g_pFrameSurface->GetWidth()), LONG(g_pFrameSurface->GetHeight())};
-                DRAWRECT dest = {0, 0, LONG(transfer.GetWidth()), LONG(transfer.GetHeight())};
-                g_pFrameSurface->Render(&transfer, &dest, &source, FALSE, 0, 0, 1.0f, 0, 0);
-            }
-            WriteFrame(hMapping, transfer);
-            ReleaseMutex(g_hAckMutex);
-            if (WaitForSingleObject(g_hStandbyMutex, t.childWait) != WAIT_OBJECT_0)
-                break;
-        }
-    }
+    ExchangeFrames(pSaverWnd, hMapping, transfer);
     CloseHandle(hMapping);
     return FALSE;
 }

@@ -77,13 +77,14 @@ public:
         int32_t me = CurrentThreadId();
         int slot = AddWaiter(h, me);
         // Released by this thread while others waited: one of them goes first.
-        DWORD waited = 0;
-        for (int i = 0; h->yielder.load() == me && (ms == INFINITE || waited < ms); ++i) {
-            if (!OtherWaiter(h, me, i >= 100 && i % 16 == 0))
+        uint64_t waitedUs = 0;
+        for (int i = 0; h->yielder.load() == me && (ms == INFINITE || waitedUs < uint64_t(ms) * 1000); ++i) {
+            if (!OtherWaiter(h, me, waitedUs >= 100000 && i % 64 == 0))
                 break;
-            ::usleep(1000);
-            ++waited;
+            ::usleep(50);
+            waitedUs += 50;
         }
+        DWORD waited = static_cast<DWORD>(waitedUs / 1000);
         DWORD left = ms == INFINITE ? INFINITE : ms > waited ? ms - waited : 1;
         DWORD r = Lock(left);
         RemoveWaiter(h, slot);

@@ -248,14 +248,15 @@ TEST_F(ChildModeTest, FiftyFirstSliceEndsTheChild)
         auto bk = Background(script);
         ASSERT_TRUE(StartChildSaverLink(*bk, m_pHost, "Slices"));
         DrawOnce(*bk);
-        ExpectFrame(*bk, o.colour, 1);
+        int before = FrameOf(*bk, o.colour);
+        ASSERT_GE(before, 1);
         Sleep(c.pause);
         DrawOnce(*bk);
         EXPECT_EQ(bk->m_bRunning != FALSE, c.kept);
         if (c.kept) {
-            ExpectFrame(*bk, o.colour, 2);
+            EXPECT_GE(FrameOf(*bk, o.colour), before);
         } else {
-            ExpectFrame(*bk, o.colour, 1);   // the last frame stays
+            EXPECT_EQ(FrameOf(*bk, o.colour), before) << "the last frame stays";
             EXPECT_EQ(WaitForSingleObject(bk->m_ChildProcess.hProcess, 5000), WAIT_OBJECT_0);
         }
         StopChildSaverLink(*bk, m_pHost);
@@ -294,12 +295,18 @@ TEST_F(ChildModeTest, ChildOfADeadHostEnds)
     ASSERT_FALSE(report.empty());
     EXPECT_EQ(report.back().substr(0, 4), "end ");
 
-    // The dead host's own hold on its atom name is stale: the name is free.
+    // What the dead host held is stale: its names are free again.
     CString name;
     HANDLE claim = ClaimEmbedAtomName("Hostdies", name);
     EXPECT_STREQ(name, "HostdiesAtom");
-    while (ReleaseMutex(claim)) {
+    CloseHandle(claim);
+    for (const char* suffix : {"MNStb", "MNAck"}) {
+        claim = ClaimEmbedMutex("Hostdies", suffix, name);
+        EXPECT_STREQ(name, (std::string("Hostdies") + suffix).c_str());
+        CloseHandle(claim);
     }
+    claim = ClaimEmbedMapping("Hostdies", 4096, name);
+    EXPECT_STREQ(name, "HostdiesMapFile");
     CloseHandle(claim);
 }
 

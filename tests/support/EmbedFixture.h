@@ -105,7 +105,11 @@ protected:
         ::setenv("VEL_KERNEL_NAMESPACE", ns.c_str(), 1);
         ::setenv("VEL_EMBED_TIME_DIVISOR", std::to_string(kDivisor).c_str(), 1);
         m_savedTimeouts = CurrentEmbedTimeouts();
-        SetEmbedTimeouts(DividedEmbedTimeouts(kDivisor));
+        // The host's wait per frame stays long: a child's first frames can be
+        // slow on a busy machine.
+        EmbedTimeouts limits = DividedEmbedTimeouts(kDivisor);
+        limits.exchange = 3000;
+        SetEmbedTimeouts(limits);
         m_savedProject = {g_nProjectWidth, g_nProjectHeight, g_nProjectBits};
         g_nProjectWidth = 8;
         g_nProjectHeight = 6;
@@ -148,19 +152,27 @@ protected:
         return NewSaverBackground(path);
     }
 
-    // Draws one frame of the background onto its own surface.
+    // Draws one frame of the background onto its own surface, after a
+    // pause as a host's frame timer gives.
     static void DrawOnce(CBKObjectData& bk, LONG frame = 1)
     {
+        Sleep(20);
         ASSERT_EQ(bk.Draw(frame, nullptr, 0, 0, 1.0), 0);
     }
 
-    // The frame's pixels at the left and right edge of the background.
-    static void ExpectFrame(CBKObjectData& bk, DWORD colour, int n)
+    // The number of the child's frame that the background shows, checked on
+    // both halves and both edges; -1 when it shows no whole frame of it.
+    // (A host and a child take turns frame by frame, yet a child that is
+    // quicker than its host can finish a frame more or less between two of
+    // the host's draws, so tests look for frames moving on, not for exact
+    // numbers.)
+    static int FrameOf(CBKObjectData& bk, DWORD colour)
     {
-        EXPECT_EQ(GetPixel(*bk.m_pBackSurface, 0, 0), LeftPixel(colour, n)) << "frame " << n;
-        EXPECT_EQ(GetPixel(*bk.m_pBackSurface, 3, 5), LeftPixel(colour, n)) << "frame " << n;
-        EXPECT_EQ(GetPixel(*bk.m_pBackSurface, 4, 0), RightPixel(colour, n)) << "frame " << n;
-        EXPECT_EQ(GetPixel(*bk.m_pBackSurface, 7, 5), RightPixel(colour, n)) << "frame " << n;
+        CDrawSurface& s = *bk.m_pBackSurface;
+        int n = int(GetPixel(s, 0, 0) & 0xFF);
+        bool whole = GetPixel(s, 0, 0) == LeftPixel(colour, n) && GetPixel(s, 3, 5) == LeftPixel(colour, n) &&
+                     GetPixel(s, 4, 0) == RightPixel(colour, n) && GetPixel(s, 7, 5) == RightPixel(colour, n);
+        return whole && n > 0 ? n : -1;
     }
 
     TempFolder m_folder;

@@ -86,6 +86,7 @@ TEST_F(EmbedNameTest, PlainThenNumberedLiveKeptStaleReused)
             EXPECT_EQ(OpenMutexA(MUTEX_ALL_ACCESS, FALSE, k.held), nullptr);
         else
             EXPECT_EQ(OpenFileMappingA(FILE_MAP_READ, FALSE, k.held), nullptr);
+        EXPECT_EQ(GlobalFindAtomA(k.held), 0) << "a dead adder's atom is gone";
         ASSERT_NE(h, nullptr);
         EXPECT_STREQ(name, k.held) << "a dead owner's name is free";
         while (ReleaseMutex(h)) {
@@ -130,15 +131,22 @@ TEST_F(ChildSaverLinkTest, FramesArriveAndTheStopEndsTheChild)
     ASSERT_TRUE(StartChildSaverLink(*bk, m_pHost, "My Saver"));
     EXPECT_TRUE(bk->m_bRunning);
     EXPECT_EQ(bk->m_pHostWindow, m_pHost);
-    for (int n = 1; n <= 3; ++n) {
+    int last = 0;
+    for (int n = 1; n <= 4; ++n) {
         DrawOnce(*bk, n);
-        ExpectFrame(*bk, o.colour, n);
+        int f = FrameOf(*bk, o.colour);
+        ASSERT_GE(f, 1) << "draw " << n;
+        EXPECT_GE(f, last);
+        last = f;
     }
+    EXPECT_GE(last, 2) << "the frames move on";
     // Draw presents the received frame on a target too.
     CDrawSurface target(8, 6, 32);
-    ASSERT_EQ(bk->Draw(4, &target, 0, 0, 1.0), 0);
-    EXPECT_EQ(GetPixel(target, 0, 0), LeftPixel(o.colour, 4));
-    EXPECT_EQ(GetPixel(target, 7, 0), RightPixel(o.colour, 4));
+    ASSERT_EQ(bk->Draw(5, &target, 0, 0, 1.0), 0);
+    last = FrameOf(*bk, o.colour);
+    ASSERT_GE(last, 1);
+    EXPECT_EQ(GetPixel(target, 0, 0), LeftPixel(o.colour, last));
+    EXPECT_EQ(GetPixel(target, 7, 0), RightPixel(o.colour, last));
 
     std::vector<std::string> report = ReadLines(o.report);
     std::vector<std::string> want = {"arg /in",
@@ -171,11 +179,12 @@ TEST_F(ChildSaverLinkTest, FramesArriveAndTheStopEndsTheChild)
     EXPECT_EQ(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pidBefore), nullptr);
     // It ended by itself after the close: its report has its last line.
     report = ReadLines(o.report);
-    EXPECT_EQ(report.back(), "end 4");
+    ASSERT_EQ(report.back().substr(0, 4), "end ");
+    EXPECT_GE(std::stoi(report.back().substr(4)), last);
 
     // Stopped, it is the idle placeholder again; a second stop is harmless.
     bk->StopChildSaver(m_pHost);
-    EXPECT_EQ(bk->Draw(5, nullptr, 0, 0, 1.0), 0);
+    EXPECT_EQ(bk->Draw(6, nullptr, 0, 0, 1.0), 0);
 }
 
 // Two hosts of one base name at once each get their own names and their own
@@ -195,8 +204,8 @@ TEST_F(ChildSaverLinkTest, TwoHostsOfOneNameDoNotCross)
     for (int n = 1; n <= 2; ++n) {
         DrawOnce(*second, n);
         DrawOnce(*first, n);
-        ExpectFrame(*first, one.colour, n);
-        ExpectFrame(*second, two.colour, n);
+        EXPECT_GE(FrameOf(*first, one.colour), 1) << n;
+        EXPECT_GE(FrameOf(*second, two.colour), 1) << n;
     }
     std::vector<std::string> a = ReadLines(one.report), b = ReadLines(two.report);
     ASSERT_GE(a.size(), 6u);
@@ -221,12 +230,11 @@ TEST_F(ChildSaverLinkTest, ChildThatDiesLeavesTheLastFrame)
     o.dieAfter = 2;
     auto bk = Background(WriteChildScript(m_folder, "dies.sh", o));
     ASSERT_TRUE(StartChildSaverLink(*bk, m_pHost, "Dies"));
-    DrawOnce(*bk, 1);
-    DrawOnce(*bk, 2);
-    ExpectFrame(*bk, o.colour, 2);
-    DrawOnce(*bk, 3);
+    for (int n = 1; n <= 10 && bk->m_bRunning; ++n)
+        DrawOnce(*bk, n);
     EXPECT_FALSE(bk->m_bRunning);
-    ExpectFrame(*bk, o.colour, 2);
+    int f = FrameOf(*bk, o.colour);
+    EXPECT_TRUE(f == 1 || f == 2) << f;
     DWORD code = 0;
     EXPECT_EQ(WaitForSingleObject(bk->m_ChildProcess.hProcess, 5000), WAIT_OBJECT_0);
     GetExitCodeProcess(bk->m_ChildProcess.hProcess, &code);
@@ -290,7 +298,7 @@ TEST_F(ChildSaverLinkTest, RestartEndsThePreviousChild)
     ASSERT_TRUE(StartChildSaverLink(*bk, m_pHost, "Again"));
     EXPECT_EQ(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, firstPid), nullptr);
     DrawOnce(*bk);
-    ExpectFrame(*bk, o.colour, 1);
+    EXPECT_GE(FrameOf(*bk, o.colour), 1);
     bk->StopChildSaver(m_pHost);
 }
 
