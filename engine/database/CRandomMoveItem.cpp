@@ -51,6 +51,25 @@ INT Half(INT n)
     return n / 2;
 }
 
+// A placement that starts beyond an edge of the area along one axis (low
+// and high: its margins, half: half the area) turns its velocity towards
+// the inside; TRUE when it was outside.
+BOOL HeadInside(long long pos, long long low, long long high, INT half, double& velocity)
+{
+    BOOL outside = FALSE;
+    if (pos + low < -half) {
+        if (velocity < 0)
+            velocity = -velocity;
+        outside = TRUE;
+    }
+    if (pos + high > half) {
+        if (velocity > 0)
+            velocity = -velocity;
+        outside = TRUE;
+    }
+    return outside;
+}
+
 INT SatAdd(INT a, INT b)
 {
     long long s = (long long)a + b;
@@ -288,27 +307,8 @@ void CRandomMoveItem::Bounce(INT nFrame, double& x, double& y, const Margins& m)
         }
     }
 
-    BOOL outside = FALSE;
-    if (Trunc(x) + m.left < -hw) {
-        if (m_dVelocityX < 0)
-            m_dVelocityX = -m_dVelocityX;
-        outside = TRUE;
-    }
-    if (Trunc(x) + m.right > hw) {
-        if (m_dVelocityX > 0)
-            m_dVelocityX = -m_dVelocityX;
-        outside = TRUE;
-    }
-    if (Trunc(y) + m.top < -hh) {
-        if (m_dVelocityY < 0)
-            m_dVelocityY = -m_dVelocityY;
-        outside = TRUE;
-    }
-    if (Trunc(y) + m.bottom > hh) {
-        if (m_dVelocityY > 0)
-            m_dVelocityY = -m_dVelocityY;
-        outside = TRUE;
-    }
+    BOOL outside = HeadInside(Trunc(x), m.left, m.right, hw, m_dVelocityX);
+    outside |= HeadInside(Trunc(y), m.top, m.bottom, hh, m_dVelocityY);
 
     StepFrames(m_nLastSteppedFrame, nFrame, [&] {
         x += m_dVelocityX;
@@ -362,17 +362,7 @@ void CRandomMoveItem::Gravity(INT nFrame, double& x, double& y, const Margins& m
         m_dVelocityY = 0.0;
     }
 
-    BOOL outside = FALSE;
-    if (Trunc(x) + m.left < -hw) {
-        if (m_dVelocityX < 0)
-            m_dVelocityX = -m_dVelocityX;
-        outside = TRUE;
-    }
-    if (Trunc(x) + m.right > hw) {
-        if (m_dVelocityX > 0)
-            m_dVelocityX = -m_dVelocityX;
-        outside = TRUE;
-    }
+    BOOL outside = HeadInside(Trunc(x), m.left, m.right, hw, m_dVelocityX);
 
     StepFrames(m_nLastSteppedFrame, nFrame, [&] {
         m_dVelocityY += 30.0 / fps;
