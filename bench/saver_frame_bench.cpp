@@ -130,12 +130,7 @@ void BM_SaverFrameSample(benchmark::State& state)
     for (auto _ : state)
         Tick();
 
-    for (INT_PTR i = 0; i < g_ProgramList.GetSize(); ++i)
-        delete static_cast<CProgramData*>(g_ProgramList[i]);
-    g_ProgramList.RemoveAll();
-    for (INT_PTR i = 0; i < g_ObjectList.GetSize(); ++i)
-        delete static_cast<CObjectData*>(g_ObjectList[i]);
-    g_ObjectList.RemoveAll();
+    DeleteScene();
     delete g_pBackground;
     g_pBackground = nullptr;
     delete g_pFrameSurface;

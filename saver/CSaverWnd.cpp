@@ -31,19 +31,6 @@ namespace {
 
 const char kExtracting[] = "データ展開中";
 
-void DeleteScene()
-{
-    // Placements first: they refer to their materials.
-    for (INT_PTR i = g_ProgramList.GetSize() - 1; i >= 0; --i) {
-        delete static_cast<CProgramData*>(g_ProgramList[i]);
-        g_ProgramList.RemoveAt(i);
-    }
-    for (INT_PTR i = g_ObjectList.GetSize() - 1; i >= 0; --i) {
-        delete static_cast<CObjectData*>(g_ObjectList[i]);
-        g_ObjectList.RemoveAt(i);
-    }
-}
-
 } // namespace
 
 CString SaverProgramPath()

@@ -122,20 +122,6 @@ BYTE ReadExitKeyOption(const CString& packed)
     return static_cast<BYTE>(std::atoi(exitKey + sizeof kExitKey - 1) & 0xFF);
 }
 
-void DeleteObjects()
-{
-    for (INT_PTR i = g_ObjectList.GetSize() - 1; i >= 0; --i)
-        delete static_cast<CObjectData*>(g_ObjectList[i]);
-    g_ObjectList.RemoveAll();
-}
-
-void DeletePrograms()
-{
-    for (INT_PTR i = g_ProgramList.GetSize() - 1; i >= 0; --i)
-        delete static_cast<CProgramData*>(g_ProgramList[i]);
-    g_ProgramList.RemoveAll();
-}
-
 CObjectData* FindObject(const CString& name)
 {
     for (INT_PTR i = 0; i < g_ObjectList.GetSize(); ++i) {
@@ -220,7 +206,7 @@ int LoadObjects(COutputProgressDialog*& rpProgress, std::set<std::string>& rSkip
 int LoadPrograms(COutputProgressDialog*& rpProgress, const std::set<std::string>& skipped)
 {
     CWorldObjectTableSet* pTable = g_pWorldObjectTableSet;
-    DeletePrograms();
+    DeleteAllPrograms();
     pTable->RenumberIDs();
     LONG n = pTable->GetRecordCount();
     int k = 1;
@@ -240,7 +226,7 @@ int LoadPrograms(COutputProgressDialog*& rpProgress, const std::set<std::string>
                 continue;
             }
             pTable->Delete();
-            DeletePrograms();
+            DeleteAllPrograms();
             pTable->MoveFirst();
             continue;
         }
@@ -424,7 +410,7 @@ int LoadScene(LPCTSTR lpszDatabase, COutputProgressDialog*& rpProgress)
             return 20;
         }
 
-        DeleteObjects();
+        DeleteAllObjects();
         if (g_pObjectTableSet->m_nBindStatus != 0)
             ExitProcess(0);
         if (LoadObjects(rpProgress, skipped) != 0) {

@@ -135,12 +135,7 @@ protected:
     }
     static void ClearScene()
     {
-        for (INT_PTR i = 0; i < g_ProgramList.GetSize(); ++i)
-            delete static_cast<CProgramData*>(g_ProgramList[i]);
-        g_ProgramList.RemoveAll();
-        for (INT_PTR i = 0; i < g_ObjectList.GetSize(); ++i)
-            delete static_cast<CObjectData*>(g_ObjectList[i]);
-        g_ObjectList.RemoveAll();
+        DeleteScene();
         delete g_pFrameSurface;
         g_pFrameSurface = nullptr;
         delete g_pBackground;
