@@ -164,12 +164,16 @@ public:
     CString m_strPackedSettings;
 };
 
+// Positions below are given from the top-left corner of the 640 x 480
+// picture; the world's origin, where key positions count from, is its centre.
+const double kOriginX = 320, kOriginY = 240;
+
 CString Key(INT layout, INT frame, const char* show, double x, double y, double sx, double sy, double opacity,
             INT effectType, INT effectTime)
 {
     CKeyTokens t;
     t.ShowHide = show;
-    t.Move.Format(",move(%.3f,%.3f)", x, y);
+    t.Move.Format(",move(%.3f,%.3f)", x - kOriginX, y - kOriginY);
     t.Mftion.Format(",mftion(%.3f,%.3f)", sx, sy);
     if (opacity != 1.0)
         t.Opacity.Format(",%s(%f)", "opacity", opacity);
@@ -193,7 +197,7 @@ CString MovieKey(INT frame, const char* loop, const char* play, const char* show
     t.Loop = loop;
     t.Play = play;
     t.ShowHide = show;
-    t.Move.Format(",move(%.3f,%.3f)", x, y);
+    t.Move.Format(",move(%.3f,%.3f)", x - kOriginX, y - kOriginY);
     t.Mftion.Format(",mftion(%.3f,%.3f)", 1.0, 1.0);
     t.Volume = ",volume(100)";
     t.Balance = ",balance(0)";

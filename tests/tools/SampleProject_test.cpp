@@ -5,6 +5,7 @@
 #include "engine/database/CProgramData.h"
 #include "engine/database/CWorkspaceSet.h"
 #include "engine/database/CWorldObjectTableSet.h"
+#include "engine/database/KeyLine.h"
 #include "engine/database/ProjectGlobals.h"
 #include "engine/media/CBKObjectData.h"
 #include "engine/media/CMovieClip.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -116,6 +118,18 @@ TEST_F(SampleProjectTest, MaterialsPlacementsAndSettingsLoad)
         blinds = blinds || script.find(",Effect1(EType1,ETime1000)") != std::string::npos;
         loopingMovie = loopingMovie || (name == "映像" && script.find("key(20,loop,play,show,") != std::string::npos);
         opacity = opacity || script.find(",opacity(0.250000)") != std::string::npos;
+        // Key positions count from the picture's centre: every key keeps its
+        // placement on the 640 x 480 picture.
+        CUIntArray frames;
+        CStringArray lines;
+        ParseKeyScript(world.m_strProgram1, frames, lines);
+        for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
+            double x = 0, y = 0;
+            if (ParseMovePoint(lines[i], x, y)) {
+                EXPECT_LE(std::abs(x), 320.0) << name << " key " << i;
+                EXPECT_LE(std::abs(y), 240.0) << name << " key " << i;
+            }
+        }
         auto it = materials.find(name);
         if (it == materials.end())
             continue;
