@@ -28,6 +28,12 @@ xvfb-run -a -s "-noreset -screen 0 1280x1024x24" bash -c '
   ./Sample.scr /s &
   saver=$!
   sleep "${VEL_PLAY_SECONDS:-5}"
+  if ! kill -0 "$saver" 2>/dev/null; then
+    status=0
+    wait "$saver" || status=$?
+    echo "the saver ended by itself (exit status $status) before the screenshot" >&2
+    exit 1
+  fi
   ./tools/vel_grab_screen "$1" || echo "no screenshot could be taken" >&2
   ./tools/vel_send_key Escape || true
   # The saver ends at its next frame; a saver that does not is stopped.
@@ -40,7 +46,7 @@ xvfb-run -a -s "-noreset -screen 0 1280x1024x24" bash -c '
     kill "$saver"
   fi
   wait "$saver" || true
-' run-saver "$shot"
+' run-saver "$shot" || true
 if [ -f "$shot" ]; then
   echo "screenshot: $shot"
 else
