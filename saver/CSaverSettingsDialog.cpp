@@ -86,9 +86,7 @@ BOOL CSaverSettingsDialog::PreTranslateMessage(MSG* pMsg) { return CBaseDialog::
 
 BOOL CSaverSettingsDialog::CreatePreview(const CRect& rect)
 {
-    // TODO(saver window): the preview's window stretches every frame over
-    // its client area once the saver window can be made; until then the
-    // placeholder object cannot create one.
+    // The preview stretches every frame over its client area.
     return CreateSaverWindow(m_pPreview, 0, WS_CHILD | WS_VISIBLE, rect, m_hWnd);
 }
 
@@ -96,8 +94,7 @@ BOOL CSaverSettingsDialog::OnInitDialog()
 {
     CBaseDialog::OnInitDialog();
 
-    // TODO(saver window): while the program has no saver window object
-    // there is no preview and the dialog shows the facts alone.
+    // Without a preview object the dialog shows the facts alone.
     if (m_pPreview != nullptr) {
         CRect rect;
         if (CWnd* place = GetDlgItem(IDC_SETTINGS_PREVIEW)) {
