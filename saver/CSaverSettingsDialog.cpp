@@ -8,6 +8,7 @@
 #include "platform/window/Menus.h"
 #include "resources/saver/resource.h"
 #include "saver/CAboutDialog.h"
+#include "saver/CSaverWnd.h"
 #include "saver/SaverScene.h"
 #include "saver/SaverGlobals.h"
 #include "saver/SaverModes.h"
@@ -27,13 +28,8 @@ void CenterOnScreen(CWnd& wnd)
 
 CString ProgramBaseName()
 {
-    char full[MAX_PATH + 1] = {};
-    DWORD n = GetModuleFileNameA(nullptr, full, MAX_PATH);
-    if (n >= MAX_PATH)
-        n = 0;
-    full[n] = '\0';
     char drive[_MAX_DRIVE] = {}, dir[_MAX_DIR] = {}, fname[_MAX_FNAME] = {}, ext[_MAX_EXT] = {};
-    _splitpath(full, drive, dir, fname, ext);
+    _splitpath(SaverProgramPath(), drive, dir, fname, ext);
     return CString(fname);
 }
 

@@ -9,7 +9,6 @@
 #include "engine/media/CDisplayDevice.h"
 #include "engine/media/CDrawSurface.h"
 #include "platform/core/CFile.h"
-#include "platform/core/CFileFind.h"
 #include "platform/core/Exceptions.h"
 #include "platform/framework/CPaintDC.h"
 #include "platform/framework/CWinApp.h"
@@ -31,37 +30,6 @@ int g_bRunning = 1;
 namespace {
 
 const char kExtracting[] = "データ展開中";
-
-BOOL FindModificationTime(LPCTSTR lpszPath, CTime& rTime)
-{
-    CFileFind finder;
-    if (!finder.FindFile(lpszPath))
-        return FALSE;
-    finder.FindNextFile();
-    return finder.GetLastWriteTime(rTime);
-}
-
-// The cache of this program's database gets the program's time again, so
-// that the next start reuses it.
-void RestampCache(LPCTSTR lpszProgram)
-{
-    CTime tProgram;
-    if (!FindModificationTime(lpszProgram, tProgram))
-        return;
-    CString strDatabase, strPayload;
-    GetSaverCachePaths(lpszProgram, strDatabase, strPayload);
-    CFileStatus status;
-    if (!CFile::GetStatus(strDatabase, status))
-        return;
-    status.m_ctime = tProgram;
-    status.m_mtime = tProgram;
-    try {
-        CFile::SetStatus(strDatabase, status);
-    } catch (CFileException* e) {
-        // An unstamped cache is only extracted again next time.
-        e->Delete();
-    }
-}
 
 void DeleteScene()
 {
@@ -144,7 +112,7 @@ CSaverWnd::~CSaverWnd()
     if (m_hWnd != nullptr)
         DestroyWindow();
 
-    RestampCache(m_strProgram);
+    RestampSaverCache(m_strProgram);
 }
 
 void CSaverWnd::PostNcDestroy() {}

@@ -474,3 +474,23 @@ void RewindScene()
         pProgram->SeekFrame(0, 0, TRUE);
     }
 }
+
+void RestampSaverCache(LPCTSTR lpszProgram)
+{
+    CTime tProgram;
+    if (!FindModificationTime(lpszProgram, tProgram))
+        return;
+    CString strDatabase, strPayload;
+    GetSaverCachePaths(lpszProgram, strDatabase, strPayload);
+    CFileStatus status;
+    if (!CFile::GetStatus(strDatabase, status))
+        return;
+    status.m_ctime = tProgram;
+    status.m_mtime = tProgram;
+    try {
+        CFile::SetStatus(strDatabase, status);
+    } catch (CFileException* e) {
+        // An unstamped cache is only extracted again next time.
+        e->Delete();
+    }
+}

@@ -215,11 +215,11 @@ void CGraphicMove::EvaluateLinear(INT nFrame)
     }
     if (i <= 0)
         return;
-    double px, py;
-    ParseMovePoint(m_pKeyLines->GetAt(i), px, py);
+    const CKeyLineValues& from = m_KeyValues.Get(*m_pKeyLines, i);
+    double px = from.dMoveX, py = from.dMoveY;
     if (i + 1 < n) {
-        double qx, qy;
-        ParseMovePoint(m_pKeyLines->GetAt(i + 1), qx, qy);
+        const CKeyLineValues& to = m_KeyValues.Get(*m_pKeyLines, i + 1);
+        const double qx = to.dMoveX, qy = to.dMoveY;
         double fi = INT(m_pKeyFrames->GetAt(i));
         double span = double(INT(m_pKeyFrames->GetAt(i + 1))) - fi;
         if (span != 0.0) {

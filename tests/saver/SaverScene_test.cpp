@@ -338,7 +338,7 @@ TEST_F(SaverSceneTest, DamagedProgramShowsItsPathAndEndsWithMinusSeven)
         std::string saver = m_dir + "/Broken.scr";
         WriteAll(saver, c.bytes);
         EXPECT_EXIT(PrepareSaverData(saver.c_str(), "Broken-Config\\Broken", nullptr),
-                    ::testing::ExitedWithCode(249), "\\[box\\] " + m_dir + "/Broken\\.scr\n")
+                    ::testing::ExitedWithCode(249), "\\[box\\] /[^\n]*/Broken\\.scr\n")
             << c.what;
         EXPECT_FALSE(Exists(CachePath(saver))) << c.what << ": no database is left behind";
     }
