@@ -283,11 +283,11 @@ int main(int argc, char** argv)
         ok = ok && AddPath(objects, "映像", film, "avi", "GraphicMoveType0,");
         CByteArray text;
         TextBlob(text, "Velmoria", RGB(255, 255, 255), RGB(0, 0, 0));
-        ok = ok && objects.AddRecord("タイトル", text.GetData(), DWORD(text.GetSize()), "GraphicMoveType0,", "strings");
+        ok = ok && objects.AddRecord("タイトル", text.GetData(), DWORD(text.GetSize()), "黒を透明とする,GraphicMoveType0,", "strings");
         CByteArray clock;
         LOGFONT lf = SampleFont(-24);
         BuildClockBlob(clock, 0, &lf, RGB(255, 255, 0), RGB(0, 0, 0));
-        ok = ok && objects.AddRecord("時計", clock.GetData(), DWORD(clock.GetSize()), "GraphicMoveType0,", "watch");
+        ok = ok && objects.AddRecord("時計", clock.GetData(), DWORD(clock.GetSize()), "黒を透明とする,GraphicMoveType0,", "watch");
         if (!ok) {
             std::fprintf(stderr, "MakeSample: a material row could not be written\n");
             return 1;
