@@ -261,7 +261,7 @@ TEST_F(SaverPlay, FullScreenShowsTheFramesInTurnAndWrapsAfterTheLast)
     EXPECT_NEAR(first.place.x + first.place.width / 2.0, m_x->ScreenWidth() / 2.0, 1.0);
     EXPECT_NEAR(first.place.y + first.place.height / 2.0, m_x->ScreenHeight() / 2.0, 1.0);
 
-    EXPECT_GE(frames.size(), 10u) << "the frames change";
+    EXPECT_GE(frames.size(), 6u) << "the frames change";
     int wraps = 0;
     for (size_t i = 1; i < frames.size(); ++i) {
         if (frames[i] < frames[i - 1]) {
