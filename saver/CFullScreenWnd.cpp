@@ -32,8 +32,12 @@ BOOL CFullScreenWnd::CreateFullScreen()
 {
     const RECT screen = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
     BOOL bCreated = Create(0, WS_POPUP, screen, nullptr, 0, nullptr);
-    if (bCreated)
+    if (bCreated) {
         ModifyStyle(0, WS_VISIBLE);
+        // The saver takes the keyboard at once, so that the first key ends
+        // it: without a window manager nothing else activates a new window.
+        ::SetForegroundWindow(m_hWnd);
+    }
     return bCreated;
 }
 

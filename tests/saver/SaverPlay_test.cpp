@@ -346,9 +346,9 @@ TEST_F(SaverPlay, LosingTheActivationEndsUnderEitherRule)
     for (int rule : {0, 1}) {
         auto run = StartFullScreen(rule);
         ASSERT_TRUE(run->IsRunning()) << rule;
-        // The test's server has no window manager: the test gives the
-        // saver's window the keyboard as one would, then another program's
-        // window takes it.
+        // The saver takes the keyboard itself (the test's server has no
+        // window manager to give it), then another program's window takes
+        // it.
         uint32_t saver = 0;
         for (uint32_t w : m_x->WindowsOfProcess(run->Pid())) {
             XRect r;
@@ -356,7 +356,7 @@ TEST_F(SaverPlay, LosingTheActivationEndsUnderEitherRule)
                 saver = w;
         }
         ASSERT_NE(saver, 0u) << rule;
-        m_x->Focus(saver);
+        EXPECT_TRUE(WaitFor([&] { return m_x->FocusedWindow() == saver; })) << rule;
         EXPECT_TRUE(GoesOn(*run)) << rule << ": gaining the activation does not end it";
         uint32_t other = m_x->CreateWindow({10, 10, 50, 50}, 0x00FF00);
         m_x->Focus(other);

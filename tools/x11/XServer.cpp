@@ -216,6 +216,18 @@ void XServer::Focus(uint32_t window)
     Sync();
 }
 
+uint32_t XServer::FocusedWindow()
+{
+    if (m_c == nullptr)
+        return 0;
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr);
+    if (reply == nullptr)
+        return 0;
+    uint32_t window = reply->focus;
+    std::free(reply);
+    return window;
+}
+
 bool XServer::RequestClose(uint32_t window)
 {
     if (m_c == nullptr)

@@ -51,6 +51,8 @@ public:
     // Gives the keyboard focus to the window (as a click on it in a desktop
     // without a window manager would).
     void Focus(uint32_t window);
+    // The window that has the keyboard focus (0 for none).
+    uint32_t FocusedWindow();
     // Asks a window to close as a window manager does (WM_DELETE_WINDOW).
     bool RequestClose(uint32_t window);
 
