@@ -172,12 +172,13 @@ BOOL CSaverApp::InitInstance()
     return FailStart();
 }
 
-void CSaverApp::RunSettingsDialog()
+bool CSaverApp::RunSettingsDialog()
 {
     // Read for the settings dialog's sake; no style changes anything.
     GetProfileInt(g_ConfigName, "Style", 0);
-    RunSettingsDialogModal(m_pMainWnd);
+    bool bShown = RunSettingsDialogModal(m_pMainWnd);
     m_pMainWnd = nullptr;
+    return bShown;
 }
 
 BOOL CSaverApp::StartSettings(const CString& baseName)
@@ -186,9 +187,9 @@ BOOL CSaverApp::StartSettings(const CString& baseName)
     CString caption;
     caption.Format("%s 設定 起動中", static_cast<LPCTSTR>(baseName));
     OpenStartupProgress(caption);
-    RunSettingsDialog();
+    bool bShown = RunSettingsDialog();
     DestroyStartupProgressDialog();
-    return FALSE;
+    return bShown ? FALSE : FailStart();
 }
 
 BOOL CSaverApp::StartPreview(const CString& baseName, int argc, char** argv)
@@ -222,11 +223,12 @@ BOOL CSaverApp::StartPreview(const CString& baseName, int argc, char** argv)
         return TRUE;
     }
     m_pMainWnd = nullptr;
+    bool bCancelled = SaverStartCancelled(wnd);
     if (wnd->GetSafeHwnd() != nullptr)
         wnd->DestroyWindow();
     delete wnd;
     DestroyStartupProgressDialog();
-    return FailStart();
+    return bCancelled ? FALSE : FailStart();
 }
 
 BOOL CSaverApp::StartFullScreen(const CString& baseName)
@@ -238,11 +240,13 @@ BOOL CSaverApp::StartFullScreen(const CString& baseName)
     SetCursorPos(0, 0);
 
     BOOL created = FALSE;
+    bool bCancelled = false;
     if (CWnd* wnd = NewFullScreenWindow()) {
         created = CreateFullScreenWindow(wnd);
         if (created) {
             m_pMainWnd = wnd;
         } else {
+            bCancelled = SaverStartCancelled(wnd);
             delete wnd;
             m_pMainWnd = nullptr;
         }
@@ -252,7 +256,10 @@ BOOL CSaverApp::StartFullScreen(const CString& baseName)
     SetCursor(nullptr);
     while (ShowCursor(FALSE) >= 0) {
     }
-    return created ? TRUE : FailStart();
+    if (created)
+        return TRUE;
+    // A cancelled start-up is a normal end.
+    return bCancelled ? FALSE : FailStart();
 }
 
 BOOL CSaverApp::StartChild(int argc, char** argv)

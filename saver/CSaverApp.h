@@ -10,7 +10,8 @@
 bool IsOption(char* pszArgument, const char* pszOption);
 
 // Exit code of a start that could not begin any mode (unknown option,
-// missing or dead window handle, a mode window that could not be made).
+// missing or dead window handle, a mode window or scene that could not be
+// made).
 constexpr int SAVER_EXIT_START_FAILED = 1;
 
 class CSaverApp : public CWinApp {
@@ -19,7 +20,8 @@ public:
     ~CSaverApp() override;
 
     BOOL InitInstance() override;
-    void RunSettingsDialog();
+    // False when the dialog's preview could not be made.
+    bool RunSettingsDialog();
 
 private:
     BOOL StartSettings(const CString& baseName);

@@ -8,6 +8,7 @@
 #include "platform/window/Menus.h"
 #include "resources/saver/resource.h"
 #include "saver/CAboutDialog.h"
+#include "saver/CSaverWnd.h"
 #include "saver/SaverScene.h"
 #include "saver/SaverGlobals.h"
 #include "saver/SaverModes.h"
@@ -27,13 +28,8 @@ void CenterOnScreen(CWnd& wnd)
 
 CString ProgramBaseName()
 {
-    char full[MAX_PATH + 1] = {};
-    DWORD n = GetModuleFileNameA(nullptr, full, MAX_PATH);
-    if (n >= MAX_PATH)
-        n = 0;
-    full[n] = '\0';
     char drive[_MAX_DRIVE] = {}, dir[_MAX_DIR] = {}, fname[_MAX_FNAME] = {}, ext[_MAX_EXT] = {};
-    _splitpath(full, drive, dir, fname, ext);
+    _splitpath(SaverProgramPath(), drive, dir, fname, ext);
     return CString(fname);
 }
 
@@ -86,9 +82,7 @@ BOOL CSaverSettingsDialog::PreTranslateMessage(MSG* pMsg) { return CBaseDialog::
 
 BOOL CSaverSettingsDialog::CreatePreview(const CRect& rect)
 {
-    // TODO(saver window): the preview's window stretches every frame over
-    // its client area once the saver window can be made; until then the
-    // placeholder object cannot create one.
+    // The preview stretches every frame over its client area.
     return CreateSaverWindow(m_pPreview, 0, WS_CHILD | WS_VISIBLE, rect, m_hWnd);
 }
 
@@ -96,8 +90,7 @@ BOOL CSaverSettingsDialog::OnInitDialog()
 {
     CBaseDialog::OnInitDialog();
 
-    // TODO(saver window): while the program has no saver window object
-    // there is no preview and the dialog shows the facts alone.
+    // Without a preview object the dialog shows the facts alone.
     if (m_pPreview != nullptr) {
         CRect rect;
         if (CWnd* place = GetDlgItem(IDC_SETTINGS_PREVIEW)) {

@@ -1,28 +1,44 @@
 #include "saver/SaverModes.h"
 
+#include "saver/CFullScreenWnd.h"
 #include "saver/CSaverSettingsDialog.h"
+#include "saver/CSaverWnd.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-// TODO(saver window): CSaverWnd in the given mode.
-CWnd* NewSaverWindow(int) { return nullptr; }
+CWnd* NewSaverWindow(int nMode) { return new CSaverWnd(nMode); }
 
-// TODO(saver window): CSaverWnd::Create.
-BOOL CreateSaverWindow(CWnd*, DWORD, DWORD, const RECT&, HWND) { return FALSE; }
+BOOL CreateSaverWindow(CWnd* pWnd, DWORD dwExStyle, DWORD dwStyle, const RECT& rect, HWND hParent)
+{
+    CSaverWnd* pSaver = dynamic_cast<CSaverWnd*>(pWnd);
+    return pSaver != nullptr && pSaver->Create(dwExStyle, dwStyle, rect, hParent, 0, nullptr);
+}
 
-// TODO(full-screen window): CFullScreenWnd.
-CWnd* NewFullScreenWindow() { return nullptr; }
+CWnd* NewFullScreenWindow() { return new CFullScreenWnd(); }
 
-// TODO(full-screen window): CFullScreenWnd::CreateFullScreen.
-BOOL CreateFullScreenWindow(CWnd*) { return FALSE; }
+BOOL CreateFullScreenWindow(CWnd* pWnd)
+{
+    CFullScreenWnd* pFull = dynamic_cast<CFullScreenWnd*>(pWnd);
+    return pFull != nullptr && pFull->CreateFullScreen();
+}
 
-void RunSettingsDialogModal(CWnd*& rpMainWnd)
+bool SaverStartCancelled(const CWnd* pWnd)
+{
+    const CSaverWnd* pSaver = dynamic_cast<const CSaverWnd*>(pWnd);
+    return pSaver != nullptr && pSaver->m_nCreateResult == SAVER_CREATE_CANCELLED;
+}
+
+bool RunSettingsDialogModal(CWnd*& rpMainWnd)
 {
     CSaverSettingsDialog dlg;
     rpMainWnd = &dlg;
     dlg.DoModal();
     rpMainWnd = nullptr;
+    // A preview that could not be made ends the dialog at once; unless the
+    // user cancelled its start-up, that is a failed start.
+    const CSaverWnd* pPreview = dynamic_cast<const CSaverWnd*>(dlg.m_pPreview);
+    return pPreview == nullptr || pPreview->m_nCreateResult != SAVER_CREATE_FAILED;
 }
 
 void ReportStartMode(const char* pszMode)

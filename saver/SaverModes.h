@@ -22,8 +22,13 @@ BOOL CreateSaverWindow(CWnd* pWnd, DWORD dwExStyle, DWORD dwStyle, const RECT& r
 CWnd* NewFullScreenWindow();
 BOOL CreateFullScreenWindow(CWnd* pWnd);
 
+// TRUE when the window's start ended because the user cancelled it (or
+// closed the window while it started): a normal end.
+bool SaverStartCancelled(const CWnd* pWnd);
+
 // Runs the settings dialog modally; it is the main window while it runs.
-void RunSettingsDialogModal(CWnd*& rpMainWnd);
+// False when its preview could not be made.
+bool RunSettingsDialogModal(CWnd*& rpMainWnd);
 
 // The child's handshake and frame loop. args are the command line's
 // arguments after the program name (at least nine). Returns when the child

@@ -122,20 +122,6 @@ BYTE ReadExitKeyOption(const CString& packed)
     return static_cast<BYTE>(std::atoi(exitKey + sizeof kExitKey - 1) & 0xFF);
 }
 
-void DeleteObjects()
-{
-    for (INT_PTR i = g_ObjectList.GetSize() - 1; i >= 0; --i)
-        delete static_cast<CObjectData*>(g_ObjectList[i]);
-    g_ObjectList.RemoveAll();
-}
-
-void DeletePrograms()
-{
-    for (INT_PTR i = g_ProgramList.GetSize() - 1; i >= 0; --i)
-        delete static_cast<CProgramData*>(g_ProgramList[i]);
-    g_ProgramList.RemoveAll();
-}
-
 CObjectData* FindObject(const CString& name)
 {
     for (INT_PTR i = 0; i < g_ObjectList.GetSize(); ++i) {
@@ -220,7 +206,7 @@ int LoadObjects(COutputProgressDialog*& rpProgress, std::set<std::string>& rSkip
 int LoadPrograms(COutputProgressDialog*& rpProgress, const std::set<std::string>& skipped)
 {
     CWorldObjectTableSet* pTable = g_pWorldObjectTableSet;
-    DeletePrograms();
+    DeleteAllPrograms();
     pTable->RenumberIDs();
     LONG n = pTable->GetRecordCount();
     int k = 1;
@@ -240,7 +226,7 @@ int LoadPrograms(COutputProgressDialog*& rpProgress, const std::set<std::string>
                 continue;
             }
             pTable->Delete();
-            DeletePrograms();
+            DeleteAllPrograms();
             pTable->MoveFirst();
             continue;
         }
@@ -424,7 +410,7 @@ int LoadScene(LPCTSTR lpszDatabase, COutputProgressDialog*& rpProgress)
             return 20;
         }
 
-        DeleteObjects();
+        DeleteAllObjects();
         if (g_pObjectTableSet->m_nBindStatus != 0)
             ExitProcess(0);
         if (LoadObjects(rpProgress, skipped) != 0) {
@@ -472,5 +458,25 @@ void RewindScene()
         if (pProgram->m_pGraphicMove != nullptr && pProgram->m_pGraphicMove->GetType() == CGraphicMove::kRandom)
             pProgram->m_pGraphicMove->RestartRandom(0);
         pProgram->SeekFrame(0, 0, TRUE);
+    }
+}
+
+void RestampSaverCache(LPCTSTR lpszProgram)
+{
+    CTime tProgram;
+    if (!FindModificationTime(lpszProgram, tProgram))
+        return;
+    CString strDatabase, strPayload;
+    GetSaverCachePaths(lpszProgram, strDatabase, strPayload);
+    CFileStatus status;
+    if (!CFile::GetStatus(strDatabase, status))
+        return;
+    status.m_ctime = tProgram;
+    status.m_mtime = tProgram;
+    try {
+        CFile::SetStatus(strDatabase, status);
+    } catch (CFileException* e) {
+        // An unstamped cache is only extracted again next time.
+        e->Delete();
     }
 }

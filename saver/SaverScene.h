@@ -42,6 +42,10 @@ extern int g_nCurrentFrame;
 // + ".ddh" (database) and + ".dlh" (payload copy), in g_TempDir.
 void GetSaverCachePaths(LPCTSTR lpszProgram, CString& strDatabase, CString& strPayload);
 
+// Gives the program's cache database the program's modification time
+// again, so that the next start reuses it.
+void RestampSaverCache(LPCTSTR lpszProgram);
+
 // TRUE when the database exists and its modification time is tProgram.
 BOOL IsSaverCacheValid(LPCTSTR lpszDatabase, const CTime& tProgram);
 

@@ -1,11 +1,12 @@
 // Builds the editor's first-start project and the media it refers to:
 //   MakeSample <output.vlm> <media folder>
 // The media folder receives three pictures, a numbered picture sequence
-// (seq/00.bmp ...) and a short sound, all drawn or synthesised here; the
-// project holds them as path materials together with a text and a clock, a
-// picture background and placements keyed with linear and spline motion,
-// opacity, scaling and the blinds effect. The output depends on nothing but
-// this file and the two paths.
+// (seq/00.bmp ...), a short sound and a three-second movie (film.avi), all
+// drawn, synthesised or encoded here; the project holds them as path
+// materials together with a text and a clock, a picture background and
+// placements keyed with linear and spline motion, opacity, scaling, the
+// blinds effect and a looping movie. The output depends on nothing but this
+// tool and the two paths.
 #include "engine/database/CObjectTableSet.h"
 #include "engine/database/CTableSet.h"
 #include "engine/database/CWorkspaceSet.h"
@@ -16,6 +17,7 @@
 #include "engine/media/CClockSurface.h"
 #include "platform/core/Exceptions.h"
 #include "platform/gdi/GdiText.h"
+#include "tools/sample/SampleMovie.h"
 
 #include <cmath>
 #include <cstdint>
@@ -162,12 +164,16 @@ public:
     CString m_strPackedSettings;
 };
 
+// Positions below are given from the top-left corner of the 640 x 480
+// picture; the world's origin, where key positions count from, is its centre.
+const double kOriginX = 320, kOriginY = 240;
+
 CString Key(INT layout, INT frame, const char* show, double x, double y, double sx, double sy, double opacity,
             INT effectType, INT effectTime)
 {
     CKeyTokens t;
     t.ShowHide = show;
-    t.Move.Format(",move(%.3f,%.3f)", x, y);
+    t.Move.Format(",move(%.3f,%.3f)", x - kOriginX, y - kOriginY);
     t.Mftion.Format(",mftion(%.3f,%.3f)", sx, sy);
     if (opacity != 1.0)
         t.Opacity.Format(",%s(%f)", "opacity", opacity);
@@ -183,6 +189,19 @@ CString SoundKey(INT frame, const char* play)
     t.Volume = ",volume(100)";
     t.Balance = ",balance(0)";
     return FormatKeyLine(keyLineSound, frame, t);
+}
+
+CString MovieKey(INT frame, const char* loop, const char* play, const char* show, double x, double y)
+{
+    CKeyTokens t;
+    t.Loop = loop;
+    t.Play = play;
+    t.ShowHide = show;
+    t.Move.Format(",move(%.3f,%.3f)", x - kOriginX, y - kOriginY);
+    t.Mftion.Format(",mftion(%.3f,%.3f)", 1.0, 1.0);
+    t.Volume = ",volume(100)";
+    t.Balance = ",balance(0)";
+    return FormatKeyLine(keyLineMovie, frame, t);
 }
 
 CString Script(std::initializer_list<CString> lines)
@@ -217,6 +236,7 @@ int main(int argc, char** argv)
     const std::string ball = (media / "ball.bmp").string();
     const std::string star = (media / "star.bmp").string();
     const std::string chime = (media / "chime.wav").string();
+    const std::string film = (media / "film.avi").string();
     bool ok = WriteFile(sky, MakeBmp(640, 480, [](int, int y) {
                   uint32_t b = uint32_t(96 + y * 159 / 479), g = uint32_t(16 + y * 64 / 479);
                   return (g << 8) | b | 0x100000u;
@@ -244,6 +264,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "MakeSample: cannot write the media into %s\n", media.c_str());
         return 1;
     }
+    const std::string movieError = WriteSampleMovie(film);
+    if (!movieError.empty()) {
+        std::fprintf(stderr, "MakeSample: cannot write %s: %s\n", film.c_str(), movieError.c_str());
+        return 1;
+    }
 
     const CString db(out.c_str());
     try {
@@ -255,13 +280,14 @@ int main(int argc, char** argv)
         ok = ok && AddPath(objects, "星", star, "bmp", "黒を透明とする,GraphicMoveType0,");
         ok = ok && AddPath(objects, "泡", (media / "seq" / "*.bmp").string(), "連続画像", "黒を透明とする,ContinueGraphics(0,100),");
         ok = ok && AddPath(objects, "チャイム", chime, "wav", "");
+        ok = ok && AddPath(objects, "映像", film, "avi", "GraphicMoveType0,");
         CByteArray text;
         TextBlob(text, "Velmoria", RGB(255, 255, 255), RGB(0, 0, 0));
-        ok = ok && objects.AddRecord("タイトル", text.GetData(), DWORD(text.GetSize()), "GraphicMoveType0,", "strings");
+        ok = ok && objects.AddRecord("タイトル", text.GetData(), DWORD(text.GetSize()), "黒を透明とする,GraphicMoveType0,", "strings");
         CByteArray clock;
         LOGFONT lf = SampleFont(-24);
         BuildClockBlob(clock, 0, &lf, RGB(255, 255, 0), RGB(0, 0, 0));
-        ok = ok && objects.AddRecord("時計", clock.GetData(), DWORD(clock.GetSize()), "GraphicMoveType0,", "watch");
+        ok = ok && objects.AddRecord("時計", clock.GetData(), DWORD(clock.GetSize()), "黒を透明とする,GraphicMoveType0,", "watch");
         if (!ok) {
             std::fprintf(stderr, "MakeSample: a material row could not be written\n");
             return 1;
@@ -295,6 +321,11 @@ int main(int argc, char** argv)
         CByteArray none;
         const char* pos = "";
         CString s;
+        // Hidden and stopped at first; from frame 20 on it plays and starts
+        // again each time it reaches its end.
+        s = Script({MovieKey(0, "", ",stop", ",hide", 500, 330),
+                    MovieKey(20, ",loop", ",play", ",show", 500, 330)});
+        world.InsertFront("", "映像", pos, s, none);
         s = Script({Key(keyLineImage, 0, ",hide", 320, 240, 1, 1, 1, 0, 0),
                     Key(keyLineImage, 1, ",show", 320, 240, 1, 1, 1, 0, 0)});
         world.InsertFront("", "時計", pos, s, none);

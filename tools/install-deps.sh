@@ -14,7 +14,7 @@ packages=(
   libsdl2-dev
   libfluidsynth-dev timgm6mb-soundfont
   zlib1g-dev
-  libxcb1-dev
+  libxcb1-dev libxcb-xtest0-dev
   binutils-mingw-w64-x86-64
   fonts-ipafont-gothic fonts-ipafont-mincho
   # benchmark comparison only

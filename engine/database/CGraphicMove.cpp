@@ -5,7 +5,6 @@
 #include "engine/database/KeyLine.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -13,25 +12,13 @@
 
 namespace {
 
-// The integer at the start of the text, clamped to the 32-bit range.
-INT ReadInt(LPCTSTR psz)
-{
-    errno = 0;
-    long long v = std::strtoll(psz, nullptr, 10);
-    if (v > INT_MAX)
-        return INT_MAX;
-    if (v < INT_MIN)
-        return INT_MIN;
-    return INT(v);
-}
-
 // The integer after the first occurrence of the tag, or nDefault.
 INT TagValue(const CString& text, LPCTSTR tag, INT nDefault)
 {
     int at = text.Find(tag);
     if (at < 0)
         return nDefault;
-    return ReadInt(text.Mid(at + int(std::strlen(tag))));
+    return ReadKeyInt(text.Mid(at + int(std::strlen(tag))));
 }
 
 INT BoundItemCount(INT n)
@@ -144,7 +131,7 @@ void CGraphicMove::Rebuild()
     Clear();
     int at = m_MotionText.Find("GraphicMoveType");
     if (at >= 0)
-        m_nType = ReadInt(m_MotionText.Mid(at + 15));
+        m_nType = ReadKeyInt(m_MotionText.Mid(at + 15));
     if (m_nType == kSpline) {
         BuildSplineRuns();
     } else if (m_nType == kRandom) {
@@ -215,11 +202,11 @@ void CGraphicMove::EvaluateLinear(INT nFrame)
     }
     if (i <= 0)
         return;
-    double px, py;
-    ParseMovePoint(m_pKeyLines->GetAt(i), px, py);
+    const CKeyLineValues& from = m_KeyValues.Get(*m_pKeyLines, i);
+    double px = from.dMoveX, py = from.dMoveY;
     if (i + 1 < n) {
-        double qx, qy;
-        ParseMovePoint(m_pKeyLines->GetAt(i + 1), qx, qy);
+        const CKeyLineValues& to = m_KeyValues.Get(*m_pKeyLines, i + 1);
+        const double qx = to.dMoveX, qy = to.dMoveY;
         double fi = INT(m_pKeyFrames->GetAt(i));
         double span = double(INT(m_pKeyFrames->GetAt(i + 1))) - fi;
         if (span != 0.0) {

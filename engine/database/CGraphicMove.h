@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/database/CDoubleArray.h"
+#include "engine/database/CKeyLineCache.h"
 #include "platform/core/Arrays.h"
 #include "platform/core/CString.h"
 #include "platform/core/Types.h"
@@ -98,4 +99,6 @@ private:
     CObArray m_RandomItems;
     INT m_nRandomItemCount = 0;
     CDoubleArray m_ItemPositions;
+    // The move points of the bound key lines, each line read once.
+    CKeyLineCache m_KeyValues;
 };

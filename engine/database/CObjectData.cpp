@@ -315,9 +315,14 @@ INT CObjectData::LoadPicture(const BYTE* pBlob, DWORD nLength, CDrawSurface** pp
     }
 }
 
-INT CObjectData::LoadSound(const BYTE* pBlob, DWORD nLength, CSoundClip** ppSound)
+// A sound or movie medium: a file named by a path blob, a RIFF file found
+// inside the blob, or else the whole blob. openFile and openData give the
+// clip's load result (0 when it opened); inside a found RIFF file any
+// failure is a plain load failure.
+template <class Clip, class OpenFile, class OpenData>
+INT CObjectData::LoadClip(const BYTE* pBlob, DWORD nLength, Clip** ppClip, OpenFile openFile, OpenData openData)
 {
-    if (*ppSound != nullptr)
+    if (*ppClip != nullptr)
         return loadAlreadySet;
     try {
         CString path;
@@ -325,19 +330,19 @@ INT CObjectData::LoadSound(const BYTE* pBlob, DWORD nLength, CSoundClip** ppSoun
             if (!PathExists(path))
                 return loadFailed;
             SetSourcePath(path);
-            *ppSound = new CSoundClip();
-            return (*ppSound)->LoadFile(path);
+            *ppClip = new Clip();
+            return openFile(**ppClip, path);
         }
         DWORD nOffset = 0, nSize = 0;
         BOOL bOverrun = FALSE;
         if (FindRiffData(pBlob, nLength, nOffset, nSize, &bOverrun)) {
-            *ppSound = new CSoundClip();
-            return (*ppSound)->LoadMemory(pBlob + nOffset, nSize) != 0 ? loadFailed : loadOK;
+            *ppClip = new Clip();
+            return openData(**ppClip, pBlob + nOffset, nSize) != 0 ? loadFailed : loadOK;
         }
         if (bOverrun)
             return loadFailed;
-        *ppSound = new CSoundClip();
-        return (*ppSound)->LoadMemory(pBlob, nLength);
+        *ppClip = new Clip();
+        return openData(**ppClip, pBlob, nLength);
     } catch (CException* e) {
         e->ReportError();
         e->Delete();
@@ -345,35 +350,18 @@ INT CObjectData::LoadSound(const BYTE* pBlob, DWORD nLength, CSoundClip** ppSoun
     }
 }
 
+INT CObjectData::LoadSound(const BYTE* pBlob, DWORD nLength, CSoundClip** ppSound)
+{
+    return LoadClip(
+        pBlob, nLength, ppSound, [](CSoundClip& clip, const CString& path) { return clip.LoadFile(path); },
+        [](CSoundClip& clip, const BYTE* pData, DWORD nSize) { return clip.LoadMemory(pData, nSize); });
+}
+
 INT CObjectData::LoadMovie(const BYTE* pBlob, DWORD nLength, CMovieClip** ppMovie)
 {
-    if (*ppMovie != nullptr)
-        return loadAlreadySet;
-    try {
-        CString path;
-        if (IsPathBlob(pBlob, nLength, &path)) {
-            if (!PathExists(path))
-                return loadFailed;
-            SetSourcePath(path);
-            *ppMovie = new CMovieClip();
-            return (*ppMovie)->OpenFile(path);
-        }
-        DWORD nOffset = 0, nSize = 0;
-        BOOL bOverrun = FALSE;
-        if (FindRiffData(pBlob, nLength, nOffset, nSize, &bOverrun)) {
-            *ppMovie = new CMovieClip();
-            (*ppMovie)->OpenData(pBlob + nOffset, nSize);
-            return (*ppMovie)->m_pMMStream == nullptr ? loadFailed : loadOK;
-        }
-        if (bOverrun)
-            return loadFailed;
-        *ppMovie = new CMovieClip();
-        return (*ppMovie)->OpenData(pBlob, nLength);
-    } catch (CException* e) {
-        e->ReportError();
-        e->Delete();
-        return loadException;
-    }
+    return LoadClip(
+        pBlob, nLength, ppMovie, [](CMovieClip& clip, const CString& path) { return clip.OpenFile(path); },
+        [](CMovieClip& clip, const BYTE* pData, DWORD nSize) { return clip.OpenData(pData, nSize); });
 }
 
 INT CObjectData::LoadContinuous(void* pOwner, const BYTE* pBlob, DWORD nLength, CContinuousPicture* pPictures)

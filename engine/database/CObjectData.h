@@ -115,6 +115,8 @@ private:
     INT LoadPicture(const BYTE* pBlob, DWORD nLength, CDrawSurface** ppPicture);
     INT LoadSound(const BYTE* pBlob, DWORD nLength, CSoundClip** ppSound);
     INT LoadMovie(const BYTE* pBlob, DWORD nLength, CMovieClip** ppMovie);
+    template <class Clip, class OpenFile, class OpenData>
+    INT LoadClip(const BYTE* pBlob, DWORD nLength, Clip** ppClip, OpenFile openFile, OpenData openData);
     INT LoadContinuous(void* pOwner, const BYTE* pBlob, DWORD nLength, CContinuousPicture* pPictures);
     void SetSourcePath(const CString& path);
     void EnsureGraphicMove();

@@ -2,6 +2,7 @@
 
 #include "engine/database/CFrameStateCache.h"
 #include "engine/database/CGraphicMove.h"
+#include "engine/database/CKeyLineCache.h"
 #include "engine/database/CObjectData.h"
 #include "engine/database/CWorldObjectTableSet.h"
 #include "engine/database/KeyLine.h"
@@ -20,34 +21,6 @@
 #include <cstdlib>
 
 namespace {
-
-// The position of a ","-led token in the line's text from its first comma
-// on, or -1. The answer points at the token's name, after its comma.
-int FindCommaToken(const CString& line, LPCTSTR lpszToken)
-{
-    int comma = line.Find(',');
-    if (comma < 0)
-        return -1;
-    CString token = CString(",") + lpszToken;
-    int at = line.Find(token, comma);
-    return at < 0 ? -1 : at + 1;
-}
-
-BOOL ReadMftion(const CString& line, double& x, double& y)
-{
-    int at = FindCommaToken(line, "mftion");
-    if (at < 0)
-        return FALSE;
-    CString rest = line.Mid(at + 7);
-    x = std::atof(rest);
-    int comma = rest.Find(',');
-    y = comma < 0 ? 0.0 : std::atof(rest.Mid(comma + 1));
-    if (!std::isfinite(x))
-        x = 0.0;
-    if (!std::isfinite(y))
-        y = 0.0;
-    return TRUE;
-}
 
 // Milliseconds per frame; a project without a usable speed runs at 20
 // frames per second.
@@ -82,42 +55,6 @@ long long TruncLong(double v)
 INT TruncInt(double v)
 {
     return ClampInt(TruncLong(v));
-}
-
-// The integer at the start of the text, clamped to the integers.
-INT ReadInt(const char* text)
-{
-    return ClampInt(std::strtoll(text, nullptr, 10));
-}
-
-// The ","-led opacity of the line, 1.0 without one.
-double ReadOpacity(const CString& line)
-{
-    int at = FindCommaToken(line, "opacity");
-    if (at < 0)
-        return 1.0;
-    double o = std::atof(line.Mid(at + 8));
-    return std::isfinite(o) ? o : 1.0;
-}
-
-// The ","-led view rectangle of the line, the whole medium without one.
-void ReadViewRect(const CString& line, INT w, INT h, INT view[4])
-{
-    view[0] = 0;
-    view[1] = 0;
-    view[2] = w;
-    view[3] = h;
-    int at = FindCommaToken(line, "ViewRectKey");
-    if (at < 0)
-        return;
-    CString rest = line.Mid(at + 12);
-    for (int i = 0; i < 4; ++i) {
-        view[i] = ReadInt(rest);
-        int comma = rest.Find(',');
-        if (comma < 0)
-            break;
-        rest = rest.Mid(comma + 1);
-    }
 }
 
 } // namespace
@@ -405,14 +342,13 @@ INT CProgramData::PictureIndexFrom(INT k, INT nFrame, INT nBase, INT* pBase)
     BOOL ended = FALSE;
     if (m_pContinuousPicture->m_KeyPositionFlag) {
         for (INT i = k; i >= 1; --i) {
-            const CString& line = m_KeyLines[i];
-            if (line.Find("hide") >= 0) {
+            const CKeyLineValues& line = m_KeyValues.Get(m_KeyLines, i);
+            if (line.bHideText) {
                 ended = TRUE;
                 break;
             }
-            int at = line.Find("cgrposset(");
-            if (at >= 0) {
-                base = ReadInt(line.Mid(at + 10));
+            if (line.bCgrPos) {
+                base = line.nCgrPos;
                 ended = TRUE;
                 break;
             }
@@ -420,7 +356,7 @@ INT CProgramData::PictureIndexFrom(INT k, INT nFrame, INT nBase, INT* pBase)
     }
     if (!ended) {
         for (INT i = k; i >= 1; --i) {
-            if (m_KeyLines[i].Find("hide") >= 0)
+            if (m_KeyValues.Get(m_KeyLines, i).bHideText)
                 break;
             base = TruncInt(double(KeyFrame(i)) * mpf);
         }
@@ -463,12 +399,17 @@ void CProgramData::ApplyImageKeys(INT nFrame, CProgramData* pPlacement)
     const double elapsed = double(nFrame) - double(fk);
     if (fk > m_nLastReachedFrame)
         m_nLastReachedFrame = fk;
-    const CString& line = m_KeyLines[k];
+    // The values of the key and of the next one, read from their lines once.
+    const CKeyLineValues line = m_KeyValues.Get(m_KeyLines, k);
+    CKeyLineValues nextValues;
+    if (next >= 0)
+        nextValues = m_KeyValues.Get(m_KeyLines, next);
+    const CKeyLineValues* pNext = next >= 0 ? &nextValues : nullptr;
 
     // Visibility.
-    if (FindCommaToken(line, "show") >= 0) {
+    if (line.bShow) {
         ShowFromEffect(nFrame);
-    } else if (FindCommaToken(line, "hide") >= 0) {
+    } else if (line.bHide) {
         if (m_pGraphicMove)
             m_pGraphicMove->ResetRandomItems(-1, nullptr, pPlacement);
         m_nStateFlags &= ~DWORD(stateShown);
@@ -480,10 +421,10 @@ void CProgramData::ApplyImageKeys(INT nFrame, CProgramData* pPlacement)
         m_pGraphicMove->Evaluate(nFrame, pPlacement);
 
     // Scale.
-    double sx, sy;
-    if (ReadMftion(line, sx, sy)) {
-        double nx, ny;
-        if (next >= 0 && ReadMftion(m_KeyLines[next], nx, ny)) {
+    if (line.bMftion) {
+        double sx = line.dMftionX, sy = line.dMftionY;
+        if (pNext && pNext->bMftion) {
+            const double nx = pNext->dMftionX, ny = pNext->dMftionY;
             sx += elapsed * (nx - sx) / span;
             sy += elapsed * (ny - sy) / span;
         }
@@ -492,9 +433,9 @@ void CProgramData::ApplyImageKeys(INT nFrame, CProgramData* pPlacement)
     }
 
     // Opacity.
-    double o = ReadOpacity(line);
-    if (next >= 0) {
-        double no = ReadOpacity(m_KeyLines[next]);
+    double o = line.dOpacity;
+    if (pNext) {
+        double no = pNext->dOpacity;
         o = (no - o) / span * elapsed + o;
     }
     m_fOpacity = float(o);
@@ -514,10 +455,12 @@ void CProgramData::ApplyImageKeys(INT nFrame, CProgramData* pPlacement)
     const INT h = GetMediaHeight();
     INT view[4] = {0, 0, w, h};
     if (!(m_pContinuousPicture && GetPictureIndexAt(fk) != GetPictureIndexAt(nFrame))) {
-        ReadViewRect(line, w, h, view);
-        if (next >= 0 && !m_pContinuousPicture) {
-            INT to[4];
-            ReadViewRect(m_KeyLines[next], w, h, to);
+        for (int i = 0; i < line.nViewFields; ++i)
+            view[i] = line.view[i];
+        if (pNext && !m_pContinuousPicture) {
+            INT to[4] = {0, 0, w, h};
+            for (int i = 0; i < pNext->nViewFields; ++i)
+                to[i] = pNext->view[i];
             for (int i = 0; i < 4; ++i)
                 view[i] = ClampInt((long long)view[i] +
                                    TruncLong(elapsed * (double(to[i]) - double(view[i])) / span));
@@ -543,15 +486,11 @@ void CProgramData::ApplyImageKeys(INT nFrame, CProgramData* pPlacement)
 
     // Effect: the nearest key at or before this one with a whole effect.
     for (INT i = k; i >= 0; --i) {
-        const CString& effectLine = m_KeyLines[i];
-        int at = effectLine.Find("Effect1(");
-        if (at < 0)
+        const CKeyLineValues& effectLine = m_KeyValues.Get(m_KeyLines, i);
+        if (!effectLine.bEffect)
             continue;
-        CString text = effectLine.Mid(at);
-        int t = text.Find("EType");
-        int m = text.Find("ETime");
-        INT type = t < 0 ? 0 : ReadInt(text.Mid(t + 5));
-        INT time = m < 0 ? 0 : ReadInt(text.Mid(m + 5));
+        const INT type = effectLine.nEffectType;
+        const INT time = effectLine.nEffectTime;
         if (type == 0 || time == 0)
             continue;
         const double length = std::fabs(double(time));
@@ -615,15 +554,15 @@ void CProgramData::ApplySoundKeys(INT nFrame)
     const INT k = FindKeyIndex(nFrame);
 
     for (INT i = 0; i <= k; ++i) {
-        const CString& line = m_KeyLines[i];
-        if (line.Find(',') < 0)
+        const CKeyLineValues& line = m_KeyValues.Get(m_KeyLines, i);
+        if (!line.bComma)
             continue;
         const INT fi = KeyFrame(i);
-        if (FindCommaToken(line, "loop,") >= 0) {
+        if (line.bLoop) {
             m_nLoopCommand = loopOn;
             m_nMediaFlags |= mediaLooping;
             m_nLastReachedFrame = fi;
-        } else if (FindCommaToken(line, "loopstop,") >= 0) {
+        } else if (line.bLoopStop) {
             m_nLoopCommand = loopOff;
             m_nMediaFlags &= ~DWORD(mediaLooping);
             m_nLastReachedFrame = fi;
@@ -631,8 +570,7 @@ void CProgramData::ApplySoundKeys(INT nFrame)
         const BOOL looping = (m_nMediaFlags & mediaLooping) != 0;
         const BOOL playing = (m_nMediaFlags & mediaPlaying) != 0;
         const BOOL paused = (m_nMediaFlags & mediaPaused) != 0;
-        const int comma = line.Find(',');
-        BOOL play = FindCommaToken(line, "play") >= 0 || (looping && playing && line.Find("play", comma) >= 0);
+        BOOL play = line.bPlay || (looping && playing && line.bPlayText);
         if (play) {
             INT carried = m_nPauseFrame != 0 ? m_nPauseFrame - m_nStartFrame : 0;
             if (!playing || paused)
@@ -641,7 +579,7 @@ void CProgramData::ApplySoundKeys(INT nFrame)
             m_nPauseFrame = 0;
             m_nLastReachedFrame = fi;
             m_nPlayCommand = playPlay;
-        } else if (FindCommaToken(line, "stop") >= 0) {
+        } else if (line.bStop) {
             m_nPlayCommand = playStop;
             m_nMediaFlags &= ~DWORD(mediaPlaying | mediaPaused);
             m_nStartFrame = -1;
@@ -649,7 +587,7 @@ void CProgramData::ApplySoundKeys(INT nFrame)
             m_nStopPosition = TruncInt((double(fi) + 1.0) * mpf);
             m_nLastReachedFrame = fi;
         }
-        if (FindCommaToken(line, "pouse") >= 0 && m_nStartFrame >= 0) {
+        if (line.bPause && m_nStartFrame >= 0) {
             m_nPlayCommand = playPause;
             m_nMediaFlags |= mediaPaused;
             m_nStopPosition = TruncInt((double(fi) - double(m_nStartFrame)) * mpf);
@@ -681,30 +619,31 @@ void CProgramData::ApplySoundKeys(INT nFrame)
     }
 
     // Volume and balance, stepped towards the next key's values.
-    const CString& line = m_KeyLines[k];
+    const CKeyLineValues line = m_KeyValues.Get(m_KeyLines, k);
     INT next = (n >= 3 && k < n - 1) ? k + 1 : -1;
+    CKeyLineValues nextLine;
+    if (next >= 0)
+        nextLine = m_KeyValues.Get(m_KeyLines, next);
     long long span = next >= 0 ? (long long)KeyFrame(next) - KeyFrame(k) : 0;
     const long long elapsed = (long long)nFrame - KeyFrame(k);
     struct {
-        const char* token;
-        int skip;
+        BOOL bHas, bNextHas;
+        INT nValue, nNextValue;
         INT& value;
-    } levels[] = {{"volume", 7, m_nVolume}, {"balance", 8, m_nBalance}};
+    } levels[] = {{line.bVolume, nextLine.bVolume, line.nVolume, nextLine.nVolume, m_nVolume},
+                  {line.bBalance, nextLine.bBalance, line.nBalance, nextLine.nBalance, m_nBalance}};
     for (auto& level : levels) {
-        int at = FindCommaToken(line, level.token);
-        if (at < 0)
+        if (!level.bHas)
             continue;
-        long long v = ReadInt(line.Mid(at + level.skip));
-        if (next >= 0 && span > 0) {
-            int nat = FindCommaToken(m_KeyLines[next], level.token);
-            if (nat >= 0) {
-                long long nv = ReadInt(m_KeyLines[next].Mid(nat + level.skip));
-                v += ((nv - v) / span) * elapsed;
-            }
+        long long v = level.nValue;
+        if (next >= 0 && span > 0 && level.bNextHas) {
+            long long nv = level.nNextValue;
+            v += ((nv - v) / span) * elapsed;
         }
         level.value = ClampInt(v);
     }
 }
+
 void CProgramData::GetScaleAt(int nFrame, double& dScaleX, double& dScaleY)
 {
     dScaleX = 1.0;
@@ -713,14 +652,20 @@ void CProgramData::GetScaleAt(int nFrame, double& dScaleX, double& dScaleY)
     INT k = FindKeyIndex(nFrame);
     if (k == 0)
         return;
-    ReadMftion(m_KeyLines[k], dScaleX, dScaleY);
+    const CKeyLineValues line = m_KeyValues.Get(m_KeyLines, k);
+    if (line.bMftion) {
+        dScaleX = line.dMftionX;
+        dScaleY = line.dMftionY;
+    }
     if (n >= 3 && k < n - 1) {
-        double nx, ny;
         double span = double(INT(m_KeyFrames[k + 1])) - double(INT(m_KeyFrames[k]));
         double elapsed = double(nFrame) - double(INT(m_KeyFrames[k]));
-        if (span > 0 && FindCommaToken(m_KeyLines[k], "mftion") >= 0 && ReadMftion(m_KeyLines[k + 1], nx, ny)) {
-            dScaleX += elapsed * (nx - dScaleX) / span;
-            dScaleY += elapsed * (ny - dScaleY) / span;
+        if (span > 0 && line.bMftion) {
+            const CKeyLineValues& nextLine = m_KeyValues.Get(m_KeyLines, k + 1);
+            if (nextLine.bMftion) {
+                dScaleX += elapsed * (nextLine.dMftionX - dScaleX) / span;
+                dScaleY += elapsed * (nextLine.dMftionY - dScaleY) / span;
+            }
         }
     }
 }

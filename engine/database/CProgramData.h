@@ -4,6 +4,7 @@
 // split into keys and the state that the keys give at the current frame.
 #pragma once
 
+#include "engine/database/CKeyLineCache.h"
 #include "engine/database/CMotionHost.h"
 #include "engine/media/CDrawSurface.h"
 #include "platform/core/Arrays.h"
@@ -177,6 +178,8 @@ public:
     // Set when the placement owns the playback of its material's shared
     // clips; evaluation copies and cache refills never touch the clips.
     BYTE m_bDrivesMedia = 0;
+    // The values evaluation reads from m_KeyLines, each line read once.
+    CKeyLineCache m_KeyValues;
 
 private:
     void TakeMedia(CObjectData* pObject);

@@ -51,6 +51,41 @@ INT Half(INT n)
     return n / 2;
 }
 
+// A placement that starts beyond an edge of the area along one axis (low
+// and high: its margins, half: half the area) turns its velocity towards
+// the inside; TRUE when it was outside.
+BOOL HeadInside(long long pos, long long low, long long high, INT half, double& velocity)
+{
+    BOOL outside = FALSE;
+    if (pos + low < -half) {
+        if (velocity < 0)
+            velocity = -velocity;
+        outside = TRUE;
+    }
+    if (pos + high > half) {
+        if (velocity > 0)
+            velocity = -velocity;
+        outside = TRUE;
+    }
+    return outside;
+}
+
+// A placement that has crossed an edge along one axis is mirrored back
+// inside at that edge and its velocity turned towards the inside.
+void ReflectInside(double& pos, INT low, INT high, INT half, double& velocity)
+{
+    if (Trunc(pos) + low < -half) {
+        pos = -Trunc(pos) - 2.0 * (double(half) + low);
+        if (velocity < 0)
+            velocity = -velocity;
+    }
+    if (Trunc(pos) + high > half) {
+        pos = 2.0 * (double(half) - high) - Trunc(pos);
+        if (velocity > 0)
+            velocity = -velocity;
+    }
+}
+
 INT SatAdd(INT a, INT b)
 {
     long long s = (long long)a + b;
@@ -288,53 +323,16 @@ void CRandomMoveItem::Bounce(INT nFrame, double& x, double& y, const Margins& m)
         }
     }
 
-    BOOL outside = FALSE;
-    if (Trunc(x) + m.left < -hw) {
-        if (m_dVelocityX < 0)
-            m_dVelocityX = -m_dVelocityX;
-        outside = TRUE;
-    }
-    if (Trunc(x) + m.right > hw) {
-        if (m_dVelocityX > 0)
-            m_dVelocityX = -m_dVelocityX;
-        outside = TRUE;
-    }
-    if (Trunc(y) + m.top < -hh) {
-        if (m_dVelocityY < 0)
-            m_dVelocityY = -m_dVelocityY;
-        outside = TRUE;
-    }
-    if (Trunc(y) + m.bottom > hh) {
-        if (m_dVelocityY > 0)
-            m_dVelocityY = -m_dVelocityY;
-        outside = TRUE;
-    }
+    BOOL outside = HeadInside(Trunc(x), m.left, m.right, hw, m_dVelocityX);
+    outside |= HeadInside(Trunc(y), m.top, m.bottom, hh, m_dVelocityY);
 
     StepFrames(m_nLastSteppedFrame, nFrame, [&] {
         x += m_dVelocityX;
         y += m_dVelocityY;
         if (outside)
             return;
-        if (Trunc(x) + m.left < -hw) {
-            x = -Trunc(x) - 2.0 * (double(hw) + m.left);
-            if (m_dVelocityX < 0)
-                m_dVelocityX = -m_dVelocityX;
-        }
-        if (Trunc(x) + m.right > hw) {
-            x = 2.0 * (double(hw) - m.right) - Trunc(x);
-            if (m_dVelocityX > 0)
-                m_dVelocityX = -m_dVelocityX;
-        }
-        if (Trunc(y) + m.top < -hh) {
-            y = -Trunc(y) - 2.0 * (double(hh) + m.top);
-            if (m_dVelocityY < 0)
-                m_dVelocityY = -m_dVelocityY;
-        }
-        if (Trunc(y) + m.bottom > hh) {
-            y = 2.0 * (double(hh) - m.bottom) - Trunc(y);
-            if (m_dVelocityY > 0)
-                m_dVelocityY = -m_dVelocityY;
-        }
+        ReflectInside(x, m.left, m.right, hw, m_dVelocityX);
+        ReflectInside(y, m.top, m.bottom, hh, m_dVelocityY);
     });
 }
 
@@ -362,17 +360,7 @@ void CRandomMoveItem::Gravity(INT nFrame, double& x, double& y, const Margins& m
         m_dVelocityY = 0.0;
     }
 
-    BOOL outside = FALSE;
-    if (Trunc(x) + m.left < -hw) {
-        if (m_dVelocityX < 0)
-            m_dVelocityX = -m_dVelocityX;
-        outside = TRUE;
-    }
-    if (Trunc(x) + m.right > hw) {
-        if (m_dVelocityX > 0)
-            m_dVelocityX = -m_dVelocityX;
-        outside = TRUE;
-    }
+    BOOL outside = HeadInside(Trunc(x), m.left, m.right, hw, m_dVelocityX);
 
     StepFrames(m_nLastSteppedFrame, nFrame, [&] {
         m_dVelocityY += 30.0 / fps;
@@ -395,16 +383,7 @@ void CRandomMoveItem::Gravity(INT nFrame, double& x, double& y, const Margins& m
         }
         if (outside)
             return;
-        if (Trunc(x) + m.left < -hw) {
-            x = -Trunc(x) - 2.0 * (double(hw) + m.left);
-            if (m_dVelocityX < 0)
-                m_dVelocityX = -m_dVelocityX;
-        }
-        if (Trunc(x) + m.right > hw) {
-            x = 2.0 * (double(hw) - m.right) - Trunc(x);
-            if (m_dVelocityX > 0)
-                m_dVelocityX = -m_dVelocityX;
-        }
+        ReflectInside(x, m.left, m.right, hw, m_dVelocityX);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/database/PathUtil.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -11,6 +12,79 @@ double Finite(double v)
     return std::isfinite(v) ? v : 0.0;
 }
 } // namespace
+
+INT ReadKeyInt(const char* text)
+{
+    long long v = std::strtoll(text, nullptr, 10);
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
+    return INT(v);
+}
+
+int FindCommaToken(const CString& line, LPCTSTR lpszToken)
+{
+    int comma = line.Find(',');
+    if (comma < 0)
+        return -1;
+    CString token = CString(",") + lpszToken;
+    int at = line.Find(token, comma);
+    return at < 0 ? -1 : at + 1;
+}
+
+BOOL ReadMftion(const CString& line, double& x, double& y)
+{
+    int at = FindCommaToken(line, "mftion");
+    if (at < 0)
+        return FALSE;
+    CString rest = line.Mid(at + 7);
+    x = std::atof(rest);
+    int comma = rest.Find(',');
+    y = comma < 0 ? 0.0 : std::atof(rest.Mid(comma + 1));
+    if (!std::isfinite(x))
+        x = 0.0;
+    if (!std::isfinite(y))
+        y = 0.0;
+    return TRUE;
+}
+
+double ReadOpacity(const CString& line)
+{
+    int at = FindCommaToken(line, "opacity");
+    if (at < 0)
+        return 1.0;
+    double o = std::atof(line.Mid(at + 8));
+    return std::isfinite(o) ? o : 1.0;
+}
+
+int ReadViewRectFields(const CString& line, INT fields[4])
+{
+    int at = FindCommaToken(line, "ViewRectKey");
+    if (at < 0)
+        return 0;
+    CString rest = line.Mid(at + 12);
+    for (int i = 0; i < 4; ++i) {
+        fields[i] = ReadKeyInt(rest);
+        int comma = rest.Find(',');
+        if (comma < 0)
+            return i + 1;
+        rest = rest.Mid(comma + 1);
+    }
+    return 4;
+}
+
+void ReadViewRect(const CString& line, INT w, INT h, INT view[4])
+{
+    view[0] = 0;
+    view[1] = 0;
+    view[2] = w;
+    view[3] = h;
+    INT fields[4];
+    const int n = ReadViewRectFields(line, fields);
+    for (int i = 0; i < n; ++i)
+        view[i] = fields[i];
+}
 
 BOOL ParseMovePoint(const CString& line, double& x, double& y)
 {

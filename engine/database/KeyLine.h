@@ -12,6 +12,24 @@ BOOL ParseMovePoint(const CString& line, double& x, double& y);
 
 #include "platform/core/Arrays.h"
 
+// The integer at the start of the text, clamped to the integers.
+INT ReadKeyInt(const char* text);
+
+// The position of a ","-led token in the line's text from its first comma
+// on, or -1. The answer points at the token's name, after its comma.
+int FindCommaToken(const CString& line, LPCTSTR lpszToken);
+// The two numbers of the line's ",mftion(" token; FALSE (x and y untouched)
+// without one. A value that is not a finite number reads as 0.
+BOOL ReadMftion(const CString& line, double& x, double& y);
+// The ","-led opacity of the line, 1.0 without one (or when not finite).
+double ReadOpacity(const CString& line);
+// The numbers of the line's ",ViewRectKey(" token, up to four, read until
+// one is not followed by a comma: the count read, 0 without the token.
+int ReadViewRectFields(const CString& line, INT fields[4]);
+// The view rectangle of the line: the whole w x h medium with the fields
+// the line gives in place of the first values.
+void ReadViewRect(const CString& line, INT w, INT h, INT view[4]);
+
 // The frame of a key line: the number after "key(" (its fifth character on).
 // Text that is no number gives 0; a number outside the integers is clamped.
 INT KeyLineFrame(const CString& line);

@@ -8,3 +8,10 @@
 extern CPtrArray g_ObjectList;
 // The placements (CProgramData*), drawn from the last to the first.
 extern CPtrArray g_ProgramList;
+
+// Delete every placement, or every material, from the last one; the list is
+// left empty.
+void DeleteAllPrograms();
+void DeleteAllObjects();
+// Both, the placements first, since they refer to their materials.
+void DeleteScene();

@@ -4,6 +4,7 @@
 
 #include "platform/core/Types.h"
 
+#include <atomic>
 #include <cstring>
 
 typedef char16_t WCHAR;
@@ -41,3 +42,54 @@ protected:
     virtual ~IUnknown() = default;
 };
 typedef IUnknown* LPUNKNOWN;
+
+namespace vel {
+
+// The reference count of a component-style object: it starts at 1 and the
+// object deletes itself when the last reference goes.
+template <class Base>
+class CRefCounted : public Base {
+public:
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override
+    {
+        ULONG n = --m_refs;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+
+protected:
+    ~CRefCounted() override = default;
+
+private:
+    std::atomic<ULONG> m_refs{1};
+};
+
+// The same with a QueryInterface that answers IUnknown and, when given, one
+// interface of its own.
+template <class I>
+class CUnknownImpl : public CRefCounted<I> {
+public:
+    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (!ppv)
+            return E_POINTER;
+        if (riid == IID_IUnknown || (m_pOwnIid != nullptr && riid == *m_pOwnIid)) {
+            *ppv = static_cast<I*>(this);
+            this->AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+
+protected:
+    explicit CUnknownImpl(const IID* pOwnIid = nullptr) : m_pOwnIid(pOwnIid) {}
+    ~CUnknownImpl() override = default;
+
+private:
+    const IID* m_pOwnIid;
+};
+
+}  // namespace vel

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -158,6 +159,45 @@ void StrideRow(BYTE* d, const BYTE* s, int n, int k, bool key, DWORD lo, DWORD s
         key ? StrideRowOf<T, 0, true>(dp, sp, n, k, lo, span) : StrideRowOf<T, 0, false>(dp, sp, n, k, lo, span);
 }
 
+// The source column of each destination column of a scaled row: the picks
+// of the fixed-point walk of MapRowOf, reversed for mirroring. Made once per
+// copy, it turns every row into a plain gather.
+void BuildColumnMap(int* map, uint64_t pos, uint64_t step, int n, bool mirror)
+{
+    const int last = n - 1;
+    for (int i = 0; i < n; ++i, pos += step)
+        map[mirror ? last - i : i] = int(pos >> 32);
+}
+
+template <typename T, bool Key>
+void GatherRowOf(T* __restrict d, const T* __restrict s, const int* __restrict map, int n, DWORD lo, DWORD span)
+{
+    for (int i = 0; i < n; ++i) {
+        const T v = s[map[i]];
+        if constexpr (Key)
+            d[i] = (DWORD(v) - lo <= span) ? d[i] : v; // the key test of MapRowOf
+        else
+            d[i] = v;
+    }
+}
+
+template <typename T>
+void GatherRow(BYTE* d, const BYTE* s, const int* map, int n, bool key, DWORD lo, DWORD span)
+{
+    T* dp = reinterpret_cast<T*>(d);
+    const T* sp = reinterpret_cast<const T*>(s);
+    key ? GatherRowOf<T, true>(dp, sp, map, n, lo, span) : GatherRowOf<T, false>(dp, sp, map, n, lo, span);
+}
+
+// A column map that lives as long as the thread, grown to the widest copy.
+int* ColumnMapBuffer(int n)
+{
+    thread_local std::vector<int> buffer;
+    if (buffer.size() < size_t(n))
+        buffer.resize(size_t(n));
+    return buffer.data();
+}
+
 typedef void (*MapRowFn)(BYTE*, const BYTE*, uint64_t, uint64_t, int, bool, DWORD, DWORD);
 
 template <int S, int D>
@@ -216,6 +256,16 @@ void BlitFill(const BlitBuffer& dst, const BlitRect& r, DWORD pixel)
     int n = r.Width();
     if (n <= 0 || r.Height() <= 0)
         return;
+    // A value whose bytes are all the same (black, white) is a byte fill.
+    const int bytes = dst.bitCount / 8;
+    const DWORD mask = bytes == 4 ? 0xFFFFFFFFu : bytes == 2 ? 0xFFFFu : 0xFFFFFFu;
+    const DWORD v = pixel & mask;
+    if (v == ((v & 0xFF) * (0x01010101u & mask))) {
+        const size_t len = size_t(n) * size_t(bytes);
+        for (int y = r.top; y < r.bottom; ++y)
+            std::memset(dst.bits + LONG(y) * dst.pitch + r.left * bytes, int(v & 0xFF), len);
+        return;
+    }
     for (int y = r.top; y < r.bottom; ++y) {
         BYTE* row = dst.bits + LONG(y) * dst.pitch;
         if (dst.bitCount == 32) {
@@ -269,6 +319,14 @@ void BlitCopy(const BlitBuffer& dst, const BlitRect& dr, const BlitBuffer& src, 
     const int factor = sw % dw == 0 ? sw / dw : 0;
     const bool strided = factor >= 2 && sb == db && db != 3 && !mirrorX;
     const int firstX = sr.left + factor / 2;
+    // Rows of one pixel format that are neither whole reductions nor plain
+    // mirrors gather through a column map.
+    const bool gathered = sb == db && db != 3 && !strided && !(dw == sw && mirrorX && !useKey);
+    int* columns = nullptr;
+    if (gathered) {
+        columns = ColumnMapBuffer(dw);
+        BuildColumnMap(columns, start, step, dw, mirrorX);
+    }
     int lastRow = -1;
     for (int y = 0; y < dh; ++y) {
         int syy = MapIndex(y, dh, sh, sr.top, mirrorY);
@@ -287,6 +345,11 @@ void BlitCopy(const BlitBuffer& dst, const BlitRect& dr, const BlitBuffer& src, 
                 StrideRow<uint32_t>(d, s + firstX * 4, dw, factor, useKey, keyLow, span);
             else
                 StrideRow<uint16_t>(d, s + firstX * 2, dw, factor, useKey, keyLow, span);
+        } else if (gathered) {
+            if (db == 4)
+                GatherRow<uint32_t>(d, s, columns, dw, useKey, keyLow, span);
+            else
+                GatherRow<uint16_t>(d, s, columns, dw, useKey, keyLow, span);
         } else {
             fn(d, s, start, step, dw, mirrorX, keyLow, span);
         }
@@ -409,6 +472,19 @@ void BlendKeyedRow(BYTE* o, const BYTE* f, const BYTE* b, int n, int bytes, uint
     }
 }
 
+// Rows of a draw are short and a whole frame apart, too far for the
+// hardware to see the stream: the rows a few ahead are asked for by hand.
+const int kPrefetchRows = 3;
+
+template <bool Write>
+inline void PrefetchRow(const BYTE* p, int bytes)
+{
+    constexpr int rw = Write ? 1 : 0;
+    for (int i = 0; i < bytes; i += 64)
+        __builtin_prefetch(p + i, rw, 3);
+    __builtin_prefetch(p + bytes - 1, rw, 3);
+}
+
 DWORD ReadRgb(const BlitBuffer& buf, const BYTE* p)
 {
     switch (buf.bitCount) {
@@ -456,6 +532,12 @@ void BlitBlend(const BlitBuffer& dst, int dx, int dy, const BlitBuffer& fg, int 
         BYTE* o = dst.bits + LONG(dy + y) * dst.pitch + dx * db;
         const BYTE* f = fg.bits + LONG(fy + y) * fg.pitch + fx * fb;
         const BYTE* b = bg.bits + LONG(by + y) * bg.pitch + bx * bb;
+        if (y + kPrefetchRows < height) {
+            PrefetchRow<true>(o + kPrefetchRows * dst.pitch, width * db);
+            if (f != o)
+                PrefetchRow<false>(f + kPrefetchRows * fg.pitch, width * fb);
+            PrefetchRow<false>(b + kPrefetchRows * bg.pitch, width * bb);
+        }
         if (useKey && db == 4 && fb == 4 && bb == 4) {
             BlendKeyedRow32(reinterpret_cast<uint32_t*>(o), reinterpret_cast<const uint32_t*>(f),
                             reinterpret_cast<const uint32_t*>(b), width, wf, keyLow, span);

@@ -147,11 +147,11 @@ void DDSurfaceImpl::AttachBackBuffer(DDSurfaceImpl* back)
     m_back = back;
 }
 
-void DDSurfaceImpl::Presented(bool flipped)
+void DDSurfaceImpl::Presented(bool)
 {
-    // A flipping chain shows a frame when it flips, a single primary at once.
-    if (m_back && !flipped)
-        return;
+    // The primary is the visible buffer: a flip shows the new front buffer,
+    // and whatever is drawn onto the primary, with or without a chain, shows
+    // at once. Only the primary has a presenter.
     if (m_presenter && (m_caps & DDSCAPS_PRIMARYSURFACE))
         m_presenter->Present(this);
 }

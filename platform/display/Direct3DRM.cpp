@@ -9,33 +9,7 @@
 namespace {
 
 template <typename I>
-class RefCounted : public I {
-public:
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown) {
-            *ppv = static_cast<I*>(this);
-            this->AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_ref; }
-    ULONG Release() override
-    {
-        ULONG r = --m_ref;
-        if (r == 0)
-            delete this;
-        return r;
-    }
-
-protected:
-    virtual ~RefCounted() = default;
-    ULONG m_ref = 1;
-};
+using RefCounted = vel::CUnknownImpl<I>;
 
 // Two software devices, as an emulating driver offers them.
 class Direct3DImpl final : public RefCounted<IDirect3D> {

@@ -325,6 +325,7 @@ HRESULT DirectDrawImpl::SetCooperativeLevel(HWND window, DWORD flags)
     if (!exclusive && !(flags & DDSCL_NORMAL))
         return DDERR_INVALIDPARAMS;
     m_level = flags;
+    m_focusWindow = exclusive ? window : nullptr;
     return DD_OK;
 }
 
@@ -347,7 +348,7 @@ HRESULT DirectDrawImpl::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerP
     m_modeHeight = height;
     m_modeBits = bitsPerPixel;
     if (!m_window)
-        m_window = FullScreenWindow::Open(int(width), int(height));
+        m_window = FullScreenWindow::Open(int(width), int(height), m_focusWindow);
     return DD_OK;
 }
 

@@ -35,6 +35,8 @@ private:
 
     ULONG m_ref = 1;
     DWORD m_level = 0;
+    // The window that took the display exclusively; it shows the frames.
+    HWND m_focusWindow = nullptr;
     bool m_modeSet = false;
     DWORD m_modeWidth = 0;
     DWORD m_modeHeight = 0;

@@ -1,5 +1,8 @@
 // Inside the display layer: the borderless full-screen window that shows the
-// primary surface of a full-screen mode, scaled to the real screen.
+// primary surface of a full-screen mode, scaled to the real screen. With the
+// program's own top-level window (the one that took the display
+// exclusively) the frames fill that window, which then covers the screen on
+// top and gets the input; without one the layer opens a window of its own.
 #pragma once
 
 #include "platform/core/Types.h"
@@ -7,7 +10,7 @@
 class FullScreenWindow {
 public:
     // Null when the program has no window system (no application object).
-    static FullScreenWindow* Open(int width, int height);
+    static FullScreenWindow* Open(int width, int height, HWND owner = nullptr);
     ~FullScreenWindow();
 
     // Copies the frame and schedules a repaint.

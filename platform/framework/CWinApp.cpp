@@ -1,6 +1,7 @@
 #include "platform/framework/CWinApp.h"
 
 #include "platform/core/MessageBox.h"
+#include "platform/kernel/Kernel.h"
 
 #include <cstdio>
 #include <memory>
@@ -27,8 +28,18 @@ CWinApp::CWinApp(LPCTSTR lpszAppName)
     g_app = this;
     if (lpszAppName) {
         m_appName = lpszAppName;
-        m_pszAppName = m_appName;
+    } else {
+        // No name given and no title string: the program's base name, so
+        // that the profile and the message boxes carry it.
+        char full[MAX_PATH + 1] = {};
+        DWORD n = GetModuleFileNameA(nullptr, full, MAX_PATH);
+        full[n < MAX_PATH ? n : 0] = '\0';
+        char drive[_MAX_DRIVE] = {}, dir[_MAX_DIR] = {}, fname[_MAX_FNAME] = {}, ext[_MAX_EXT] = {};
+        _splitpath(full, drive, dir, fname, ext);
+        m_appName = fname;
     }
+    if (!m_appName.IsEmpty())
+        m_pszAppName = m_appName;
     vel::SetPreTranslateHook(&FrameworkPreTranslate);
 }
 

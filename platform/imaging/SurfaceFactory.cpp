@@ -98,28 +98,9 @@ QImage::Format QtFormat(int bitCount)
     return bitCount == 16 ? QImage::Format_RGB16 : bitCount == 24 ? QImage::Format_BGR888 : QImage::Format_RGB32;
 }
 
-class SurfaceFactoryImpl final : public IDXSurfaceFactory {
+class SurfaceFactoryImpl final : public vel::CUnknownImpl<IDXSurfaceFactory> {
 public:
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDXSurfaceFactory) {
-            *ppv = static_cast<IDXSurfaceFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_ref; }
-    ULONG Release() override
-    {
-        ULONG r = --m_ref;
-        if (r == 0)
-            delete this;
-        return r;
-    }
+    SurfaceFactoryImpl() : CUnknownImpl(&IID_IDXSurfaceFactory) {}
 
     HRESULT CreateSurface(IUnknown* directDraw, const DDSURFACEDESC* desc, const GUID* format, const DXBNDS* bounds,
                           DWORD flags, IUnknown* outer, REFIID riid, void** ppv) override
@@ -270,9 +251,6 @@ public:
                  0);
         return S_OK;
     }
-
-private:
-    ULONG m_ref = 1;
 };
 
 } // namespace

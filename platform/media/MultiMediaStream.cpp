@@ -12,24 +12,7 @@ namespace velmedia {
 
 namespace {
 
-template <class Base>
-class CRefCounted : public Base {
-public:
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        ULONG n = --m_refs;
-        if (n == 0)
-            delete this;
-        return n;
-    }
-
-protected:
-    virtual ~CRefCounted() = default;
-
-private:
-    std::atomic<ULONG> m_refs{1};
-};
+using vel::CRefCounted;
 
 class CMultiMediaStream;
 

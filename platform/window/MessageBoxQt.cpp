@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cstdlib>
 #include <string>
 
 namespace vel {
@@ -65,6 +66,16 @@ int ShowQtBox(const MessageBoxCall& call)
     if (g_autoPress >= 0 && static_cast<size_t>(g_autoPress) < buttons.size()) {
         QPushButton* press = buttons[static_cast<size_t>(g_autoPress)];
         QTimer::singleShot(0, press, [press]() { press->click(); });
+    }
+    // The process tests' answer of modal dialogs (VEL_TEST_MODAL_ANSWER)
+    // answers boxes too, without showing them: that button when the box has
+    // it, else the default one.
+    if (const char* answer = std::getenv("VEL_TEST_MODAL_ANSWER")) {
+        const int id = std::atoi(answer);
+        for (const Choice& c : choices)
+            if (c.answer == id)
+                return id;
+        return choices[def < choices.size() ? def : 0].answer;
     }
     box.exec();
     for (size_t i = 0; i < buttons.size(); ++i)

@@ -334,6 +334,12 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC proc)
     return nIDEvent ? nIDEvent : 1;
 }
 
+UINT vel::TimerIntervalForTest(HWND hWnd, UINT_PTR nIDEvent)
+{
+    auto found = vel::win::g_timers.find({hWnd, nIDEvent});
+    return found == vel::win::g_timers.end() ? 0 : static_cast<UINT>(found->second->interval());
+}
+
 BOOL KillTimer(HWND hWnd, UINT_PTR id)
 {
     auto found = vel::win::g_timers.find({hWnd, id});

@@ -732,6 +732,9 @@ HWND FromNativeWindowId(unsigned long id);
 
 // Tests: the live window count, and a saved image of a window.
 int LiveWindowCount();
+// Tests: the interval of a window's timer in milliseconds, 0 when it is not
+// set.
+UINT TimerIntervalForTest(HWND hWnd, UINT_PTR nIDEvent);
 bool SaveWindowImage(HWND hWnd, const char* pngPath);
 // Tests: simulate a user's click on a control (through the widget, so the
 // notifications are the ones a real click gives).

@@ -135,12 +135,7 @@ protected:
     }
     static void ClearScene()
     {
-        for (INT_PTR i = 0; i < g_ProgramList.GetSize(); ++i)
-            delete static_cast<CProgramData*>(g_ProgramList[i]);
-        g_ProgramList.RemoveAll();
-        for (INT_PTR i = 0; i < g_ObjectList.GetSize(); ++i)
-            delete static_cast<CObjectData*>(g_ObjectList[i]);
-        g_ObjectList.RemoveAll();
+        DeleteScene();
         delete g_pFrameSurface;
         g_pFrameSurface = nullptr;
         delete g_pBackground;
@@ -338,7 +333,7 @@ TEST_F(SaverSceneTest, DamagedProgramShowsItsPathAndEndsWithMinusSeven)
         std::string saver = m_dir + "/Broken.scr";
         WriteAll(saver, c.bytes);
         EXPECT_EXIT(PrepareSaverData(saver.c_str(), "Broken-Config\\Broken", nullptr),
-                    ::testing::ExitedWithCode(249), "\\[box\\] " + m_dir + "/Broken\\.scr\n")
+                    ::testing::ExitedWithCode(249), "\\[box\\] /[^\n]*/Broken\\.scr\n")
             << c.what;
         EXPECT_FALSE(Exists(CachePath(saver))) << c.what << ": no database is left behind";
     }

@@ -5,13 +5,16 @@
 #include "engine/database/CProgramData.h"
 #include "engine/database/CWorkspaceSet.h"
 #include "engine/database/CWorldObjectTableSet.h"
+#include "engine/database/KeyLine.h"
 #include "engine/database/ProjectGlobals.h"
 #include "engine/media/CBKObjectData.h"
+#include "engine/media/CMovieClip.h"
 #include "platform/window/WinUser.h"
 #include "support/DisplayFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -75,9 +78,28 @@ TEST_F(SampleProjectTest, MaterialsPlacementsAndSettingsLoad)
     EXPECT_EQ(kinds["wav"], 1);
     EXPECT_EQ(kinds["strings"], 1);
     EXPECT_EQ(kinds["watch"], 1);
+    EXPECT_EQ(kinds["avi"], 1);
     ASSERT_TRUE(materials.count("ボール"));
     ASSERT_NE(materials["ボール"]->m_pGraphicMove, nullptr);
     EXPECT_EQ(materials["ボール"]->m_pGraphicMove->GetType(), CGraphicMove::kSpline);
+
+    // The movie decodes: three seconds of 160 x 120 whose bar has swept to
+    // the right by the last frame.
+    ASSERT_TRUE(materials.count("映像"));
+    CMovieClip* movie = materials["映像"]->m_pMovie;
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(movie->GetWidth(), 160u);
+    EXPECT_EQ(movie->GetHeight(), 120u);
+    EXPECT_GE(movie->m_Length, 2900);
+    CDrawSurface frame(160, 120, 32);
+    ASSERT_EQ(frame.m_Status, 0);
+    DRAWRECT r = {0, 0, 160, 120};
+    for (LONG at : {0L, 2950L}) {
+        ASSERT_EQ(movie->DrawToSurface(&frame, &r, &r, FALSE, at, 1.0f, 0, 0), 0);
+        const bool left = at == 0;
+        EXPECT_GT(GetPixel(frame, left ? 8 : 152, 20) & 0xFF, 0x70u) << "bar at " << at;
+        EXPECT_LT(GetPixel(frame, left ? 152 : 8, 20) & 0xFF, 0x70u) << "ground at " << at;
+    }
 
     CWorkspaceSet workspace;
     workspace.m_strDatabase = m_copy.c_str();
@@ -86,15 +108,28 @@ TEST_F(SampleProjectTest, MaterialsPlacementsAndSettingsLoad)
 
     CWorldObjectTableSet world(m_copy.c_str());
     world.Open();
-    EXPECT_EQ(world.GetRecordCount(), 6);
+    EXPECT_EQ(world.GetRecordCount(), 7);
     int bound = 0;
-    bool blinds = false, opacity = false;
+    bool blinds = false, opacity = false, loopingMovie = false;
     for (world.MoveFirst(); !world.IsEOF(); world.MoveNext()) {
         std::string name = world.m_strObjectName.GetString();
         std::string script = world.m_strProgram1.GetString();
         EXPECT_EQ(script.rfind("key(0,", 0), 0u) << name;
         blinds = blinds || script.find(",Effect1(EType1,ETime1000)") != std::string::npos;
+        loopingMovie = loopingMovie || (name == "映像" && script.find("key(20,loop,play,show,") != std::string::npos);
         opacity = opacity || script.find(",opacity(0.250000)") != std::string::npos;
+        // Key positions count from the picture's centre: every key keeps its
+        // placement on the 640 x 480 picture.
+        CUIntArray frames;
+        CStringArray lines;
+        ParseKeyScript(world.m_strProgram1, frames, lines);
+        for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
+            double x = 0, y = 0;
+            if (ParseMovePoint(lines[i], x, y)) {
+                EXPECT_LE(std::abs(x), 320.0) << name << " key " << i;
+                EXPECT_LE(std::abs(y), 240.0) << name << " key " << i;
+            }
+        }
         auto it = materials.find(name);
         if (it == materials.end())
             continue;
@@ -104,9 +139,10 @@ TEST_F(SampleProjectTest, MaterialsPlacementsAndSettingsLoad)
         EXPECT_GE(p.GetKeyCount(), 2) << name;
         ++bound;
     }
-    EXPECT_GE(bound, 4);
+    EXPECT_GE(bound, 5);
     EXPECT_TRUE(blinds);
     EXPECT_TRUE(opacity);
+    EXPECT_TRUE(loopingMovie);
     // The top placement is the sound, drawn last.
     ASSERT_TRUE(world.SeekID(0));
     EXPECT_STREQ(world.m_strObjectName, "チャイム");

@@ -4,9 +4,11 @@
 #include "engine/database/CProgramData.h"
 #include "engine/database/ProjectGlobals.h"
 #include "engine/database/SceneLists.h"
+#include "engine/database/CTempFileList.h"
 #include "engine/database/TempFiles.h"
 #include "engine/media/CContinuousPicture.h"
 #include "engine/media/CDrawSurface.h"
+#include "engine/media/CMovieClip.h"
 #include "engine/media/CSoundClip.h"
 #include "engine/media/CSoundDevices.h"
 #include "engine/media/CTextSurface.h"
@@ -344,6 +346,39 @@ TEST_F(ObjectDataRowTest, PictureBlobFormsLoad)
     EXPECT_STREQ(*fromPath.m_pSourcePath, m_bmp.c_str());
     EXPECT_EQ(fromPath.ReloadMedia(), 0);
     EXPECT_NE(fromPath.m_pPicture, nullptr);
+}
+
+TEST_F(ObjectDataRowTest, SoundAndMovieBlobFormsLoad)
+{
+    std::ifstream wavIn(veltest::MediaFixture("mono.wav"), std::ios::binary);
+    std::string wav((std::istreambuf_iterator<char>(wavIn)), std::istreambuf_iterator<char>());
+    std::ifstream aviIn(veltest::MediaFixture("movie.avi"), std::ios::binary);
+    std::string avi((std::istreambuf_iterator<char>(aviIn)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(wav.empty());
+    ASSERT_FALSE(avi.empty());
+    CTempFileList list;
+    CTempFileList* oldList = g_pTempFileList;
+    g_pTempFileList = &list;
+    struct {
+        const char* what;
+        const char* kind;
+        std::string blob;
+        bool loaded;
+    } cases[] = {{"sound path", "wav", veltest::MediaFixture("mono.wav") + '\0', true},
+                 {"sound blob", "wav", wav, true},
+                 {"sound missing path", "wav", m_folder + "none.wav" + '\0', false},
+                 {"sound RIFF length past the end", "wav", "head" + wav.substr(0, 40), false},
+                 {"movie RIFF length past the end", "avi", "head" + avi.substr(0, 40), false},
+                 {"movie path", "avi", veltest::MediaFixture("movie.avi") + '\0', true},
+                 {"movie blob", "avi", avi, true},
+                 {"movie missing path", "avi", m_folder + "none.avi" + '\0', false}};
+    for (auto& c : cases) {
+        CObjectData m(nullptr, 1, "clip", Blob(c.blob), c.kind, "");
+        EXPECT_EQ(m.m_nLoadResult == 0, c.loaded) << c.what << " " << m.m_nLoadResult;
+        bool hasClip = std::strcmp(c.kind, "wav") == 0 ? m.m_pSound != nullptr : m.m_pMovie != nullptr;
+        EXPECT_EQ(hasClip, c.loaded) << c.what;
+    }
+    g_pTempFileList = oldList;
 }
 
 TEST_F(ObjectDataRowTest, WriteAndReadBackTheRow)

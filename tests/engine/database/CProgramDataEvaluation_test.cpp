@@ -184,6 +184,58 @@ TEST_F(KeyEvaluationTest, SeekFrameGivesTheStateTheKeysDescribe)
     }
 }
 
+// A placement evaluated before its keys changed, whichever way they changed,
+// evaluates as a fresh placement with the new keys: nothing read from the
+// old lines survives, not even from lines of the same length at the same
+// index.
+TEST_F(KeyEvaluationTest, ChangedKeysAreReadAfresh)
+{
+    static const char* const before = "key(0,hide)\r\nkey(10,show,move(10,20),mftion(1.0,1.0),opacity(0.250000))\r\n"
+                                      "key(30,show,move(30,40),mftion(3.0,3.0),opacity(0.750000))\r\n";
+    static const char* const after = "key(0,hide)\r\nkey(10,show,move(50,60),mftion(2.0,2.0),opacity(0.500000))\r\n"
+                                     "key(30,hide,move(70,80),mftion(4.0,4.0),opacity(0.125000))\r\n";
+    struct Case {
+        const char* name;
+        void (*change)(CProgramData& p);
+    } cases[] = {
+        {"script replaced", [](CProgramData& p) { p.ParseScript(after); }},
+        {"key rewritten", [](CProgramData& p) {
+             p.SeekFrame(20, 0, TRUE);
+             p.m_pGraphicMove->SetPosition(-5.0, 7.0);
+             p.m_fOpacity = 0.5f;
+             p.WriteKey(10, FALSE);
+         }},
+        {"key moved", [](CProgramData& p) { p.MoveKey(30, 15); }},
+        {"key removed", [](CProgramData& p) { p.RemoveKeyAt(30); }},
+        {"copied over", [](CProgramData& p) {
+             CProgramData other;
+             other.SetData(0, "", "", "", after, CByteArray(), p.m_pObject);
+             p.Copy(other);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CObjectData material;
+        MakeMaterial(material, kPicture);
+        CProgramData p;
+        p.SetData(0, "", "", "", before, CByteArray(), &material);
+        for (INT frame : {10, 20, 29})
+            p.SeekFrame(frame, 0, TRUE);
+        c.change(p);
+
+        CProgramData fresh;
+        CString script;
+        for (INT i = 0; i < p.GetKeyCount(); ++i)
+            script += p.GetKeyLines()[i];
+        fresh.SetData(0, "", "", "", script, CByteArray(), &material);
+        for (INT frame : {12, 20, 30, 35}) {
+            p.SeekFrame(frame, 0, TRUE);
+            fresh.SeekFrame(frame, 0, TRUE);
+            EXPECT_EQ(State(p), State(fresh)) << "frame " << frame << " of " << script.GetString();
+        }
+    }
+}
+
 TEST_F(KeyEvaluationTest, SeekingBackNeedsTheResetFlag)
 {
     CObjectData material;

@@ -68,6 +68,73 @@ TEST(BlitterTest, WholeFactorReductionPicksPixelCentres)
     }
 }
 
+// Any scale, up or down, mirrored or not, keyed or not, picks source column
+// s0 + floor((2j + 1) sw / (2 dw)) of row s0 + floor((2i + 1) sh / (2 dh)),
+// and every format picks the same pixels (24 bits take the general rows).
+TEST(BlitterTest, ScaledCopyPicksPixelCentresAtAnyScale)
+{
+    struct Case {
+        int sw, sh, dw, dh;
+        bool mirrorX, mirrorY, key;
+    };
+    const Case cases[] = {
+        {10, 7, 37, 9, false, false, false}, // up
+        {37, 9, 10, 7, false, false, false}, // down, no whole factor
+        {64, 5, 45, 5, false, false, true},  // keyed
+        {5, 3, 40, 7, true, false, false},   // mirrored, up
+        {41, 6, 29, 6, true, true, true},    // mirrored both ways, keyed
+        {3, 2, 3, 4, true, false, true},     // mirrored at the same width, keyed
+        {301, 2, 172, 3, false, false, false},
+    };
+    for (const Case& c : cases)
+        for (int bits : {16, 24, 32}) {
+            SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh << ", " << bits
+                                            << " bits" << (c.mirrorX ? ", mirrored" : "")
+                                            << (c.mirrorY ? ", flipped" : "") << (c.key ? ", keyed" : ""));
+            const int key = 0x1234, left = 2, top = 1;
+            Pixels src(left + c.sw + 3, top + c.sh + 1, bits, 3, key);
+            Pixels dst(c.dw + 3, c.dh + 2, bits, 77, 0);
+            const Pixels before = dst;
+            BlitCopy(dst.buf, BlitRect{1, 1, 1 + c.dw, 1 + c.dh}, src.buf,
+                     BlitRect{left, top, left + c.sw, top + c.sh}, c.mirrorX, c.mirrorY, c.key, key, key);
+            for (int y = 0; y < dst.buf.height; ++y)
+                for (int x = 0; x < dst.buf.width; ++x) {
+                    DWORD want = before.Get(x, y);
+                    if (x >= 1 && x <= c.dw && y >= 1 && y <= c.dh) {
+                        const int i = c.mirrorX ? c.dw - x : x - 1, j = c.mirrorY ? c.dh - y : y - 1;
+                        const DWORD v = src.Get(left + int((2LL * i + 1) * c.sw / (2LL * c.dw)),
+                                                top + int((2LL * j + 1) * c.sh / (2LL * c.dh)));
+                        if (!c.key || v != DWORD(key))
+                            want = v;
+                    }
+                    ASSERT_EQ(dst.Get(x, y), want) << "at " << x << ", " << y;
+                }
+        }
+}
+
+// Fills change the rectangle only, in every format, whether the value is
+// one byte repeated or not; only the format's own bytes of the value count.
+TEST(BlitterTest, FillWritesTheRectangleOnly)
+{
+    for (int bits : {16, 24, 32})
+        for (DWORD value : {0x00000000u, 0xFFFFFFFFu, 0x7F7F7F7Fu, 0x00123456u, 0xAB0000ABu, 0x12343434u}) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, 0x" << std::hex << value);
+            Pixels p(9, 5, bits, 21, 0);
+            const Pixels before = p;
+            BlitFill(p.buf, BlitRect{2, 1, 8, 4}, value);
+            const DWORD mask = bits == 32 ? 0xFFFFFFFFu : bits == 24 ? 0xFFFFFFu : 0xFFFFu;
+            for (int y = 0; y < 5; ++y)
+                for (int x = 0; x < 9; ++x) {
+                    const bool inside = x >= 2 && x < 8 && y >= 1 && y < 4;
+                    ASSERT_EQ(p.Get(x, y), inside ? value & mask : before.Get(x, y)) << "at " << x << ", " << y;
+                }
+            // The padding at the end of each row stays as it was.
+            for (int y = 0; y < 5; ++y)
+                for (LONG b = 9 * (bits / 8); b < p.pitch; ++b)
+                    ASSERT_EQ(p.data[size_t(y * p.pitch + b)], before.data[size_t(y * p.pitch + b)]);
+        }
+}
+
 // A keyed blend gives what a keyed copy of the background over the
 // foreground, then a plain blend, gives: the foreground under the key.
 TEST(BlitterTest, KeyedBlendMatchesKeyedCopyThenBlend)
