@@ -63,14 +63,16 @@ bool HasEnded(HANDLE hProcess)
     return hProcess != nullptr && WaitForSingleObject(hProcess, 0) == WAIT_OBJECT_0;
 }
 
-// Waits for the process to end, dispatching the thread's messages; FALSE
-// when it still runs after ms.
-BOOL WaitEndPumping(HANDLE hProcess, DWORD ms)
+// Waits for the process to end, dispatching the thread's messages while
+// the host window lives (a host that is being torn down has none to give);
+// FALSE when it still runs after ms.
+BOOL WaitEndPumping(HANDLE hProcess, DWORD ms, HWND hHost)
 {
     DWORD end = 0, start = 0;
     TickDeadline(ms == 0 ? 1 : ms, &end, &start);
     for (;;) {
-        PumpMessages();
+        if (hHost != nullptr && IsWindow(hHost))
+            PumpMessages();
         if (WaitForSingleObject(hProcess, 20) != WAIT_TIMEOUT)
             return TRUE;
         if (TickDeadline(0, &end, &start))
@@ -369,7 +371,7 @@ void StopChildSaverLink(CBKObjectData& bk, CWnd* pHostWindow)
                 }
             }
         }
-        if (!WaitEndPumping(pi.hProcess, CurrentEmbedTimeouts().stopLimit))
+        if (!WaitEndPumping(pi.hProcess, CurrentEmbedTimeouts().stopLimit, hHost))
             TerminateAndWait(pi.hProcess);
         CloseProcessInfo(pi);
     }
