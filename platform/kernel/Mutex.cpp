@@ -48,8 +48,7 @@ void InitMutex(void* payload)
     pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
     pthread_mutex_init(static_cast<pthread_mutex_t*>(payload), &attr);
     pthread_mutexattr_destroy(&attr);
-    // The segment comes zero-filled: no yielder, no waiters.
-    static_cast<void>(payload);
+    // The hand-over state needs no set-up: the segment comes zero-filled.
 }
 
 class MutexObject : public vel::KernelObject {
