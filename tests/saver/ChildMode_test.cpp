@@ -14,6 +14,7 @@
 #include "saver/SaverGlobals.h"
 #include "saver/SaverScene.h"
 #include "support/EmbedFixture.h"
+#include "support/SelfProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -111,15 +112,7 @@ TEST(EmbedChild, Role)
 {
     if (std::getenv("VEL_EMBED_CHILD") == nullptr)
         GTEST_SKIP() << "runs only as a helper process";
-    std::vector<std::string> args;
-    bool after = false;
-    for (int i = 0; i < vel::CommandLineArgCount(); ++i) {
-        if (after)
-            args.push_back(vel::CommandLineArgs()[i]);
-        else
-            after = std::strcmp(vel::CommandLineArgs()[i], "--") == 0;
-    }
-    ActAsChild(args);
+    ActAsChild(RoleArguments());
 }
 
 // A host in a process of its own: it starts the child given on its command
@@ -152,15 +145,7 @@ TEST(EmbedHost, Role)
 {
     if (std::getenv("VEL_EMBED_HOST") == nullptr)
         GTEST_SKIP() << "runs only as a helper process";
-    std::vector<std::string> args;
-    bool after = false;
-    for (int i = 0; i < vel::CommandLineArgCount(); ++i) {
-        if (after)
-            args.push_back(vel::CommandLineArgs()[i]);
-        else
-            after = std::strcmp(vel::CommandLineArgs()[i], "--") == 0;
-    }
-    ActAsHost(args);
+    ActAsHost(RoleArguments());
 }
 
 // ------------------------------------------------------------ the tests

@@ -6,7 +6,7 @@
 #include "engine/database/CWorldObjectTableSet.h"
 #include "engine/media/CBKObjectData.h"
 #include "platform/kernel/Mutex.h"
-#include "support/PrivateXServer.h"
+#include "support/SaverDisplayTest.h"
 #include "support/RecordFileBuilder.h"
 #include "support/SaverRun.h"
 #include "support/TempFolder.h"
@@ -51,28 +51,8 @@ bool Near(uint32_t a, uint32_t b)
     return true;
 }
 
-bool WaitFor(const std::function<bool()>& condition, int ms = 60000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
-}
-
-class SaverEmbed : public KernelObjectTest {
+class SaverEmbed : public SaverDisplayTest {
 protected:
-    void SetUp() override
-    {
-        KernelObjectTest::SetUp();
-        m_server = std::make_unique<PrivateXServer>();
-        if (m_server->Display().empty())
-            GTEST_SKIP() << "no Xvfb";
-        m_x = std::make_unique<XServer>(m_server->Display().c_str());
-        ASSERT_TRUE(m_x->IsOpen());
-    }
     std::string BuildSaver(const std::string& name, const std::string& project)
     {
         std::string db = m_folder.Write(name + ".db", project);
@@ -82,8 +62,6 @@ protected:
     }
 
     TempFolder m_folder;
-    std::unique_ptr<PrivateXServer> m_server;
-    std::unique_ptr<XServer> m_x;
 };
 
 TEST_F(SaverEmbed, PreviewShowsTheFramesOfItsBackgroundSaver)
@@ -110,7 +88,7 @@ TEST_F(SaverEmbed, PreviewShowsTheFramesOfItsBackgroundSaver)
         return px.size() == size_t(area.width * area.height) && Near(px[size_t(area.width) * 120 + 160], kChildGround) &&
                Near(px[size_t(area.width) * 10 + 10], kChildGround);
     };
-    ASSERT_TRUE(WaitFor([&] { return childShows() || !run.IsRunning(); }));
+    ASSERT_TRUE(WaitFor([&] { return childShows() || !run.IsRunning(); }, 60000));
     EXPECT_TRUE(run.IsRunning());
     EXPECT_TRUE(childShows());
     // The child was extracted beside the host's cache, runnable.

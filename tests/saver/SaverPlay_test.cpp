@@ -9,7 +9,7 @@
 #include "engine/database/KeyLine.h"
 #include "engine/media/CBKObjectData.h"
 #include "support/PictureBuilders.h"
-#include "support/PrivateXServer.h"
+#include "support/SaverDisplayTest.h"
 #include "support/RecordFileBuilder.h"
 #include "support/SaverRun.h"
 #include "support/TempFolder.h"
@@ -142,29 +142,13 @@ Seen Look(const std::vector<uint32_t>& px, int width, int height)
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// Polls until the condition holds or the time is up (a saver under the
-// sanitizers takes some seconds to start).
-bool WaitFor(const std::function<bool()>& condition, int ms = 30000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        Pause(20);
-    }
-    return condition();
-}
-
-class SaverPlay : public KernelObjectTest {
+class SaverPlay : public SaverDisplayTest {
 protected:
     void SetUp() override
     {
-        KernelObjectTest::SetUp();
-        m_server = std::make_unique<PrivateXServer>();
-        if (m_server->Display().empty())
-            GTEST_SKIP() << "no Xvfb";
-        m_x = std::make_unique<XServer>(m_server->Display().c_str());
-        ASSERT_TRUE(m_x->IsOpen());
+        SaverDisplayTest::SetUp();
+        if (IsSkipped())
+            return;
         ASSERT_TRUE(m_x->HasXTest());
         m_saver = MakeSaver("Play.scr", 0);
     }
@@ -230,8 +214,6 @@ protected:
     }
 
     TempFolder m_folder;
-    std::unique_ptr<PrivateXServer> m_server;
-    std::unique_ptr<XServer> m_x;
     std::string m_saver;
 };
 

@@ -28,6 +28,20 @@ protected:
     void TearDown() override { EXPECT_TRUE(vel::ListNamedKernelObjects().empty()) << "a named object was left behind"; }
 };
 
+// In a helper process: the arguments after "--" on its command line.
+inline std::vector<std::string> RoleArguments()
+{
+    std::vector<std::string> args;
+    bool after = false;
+    for (int i = 0; i < vel::CommandLineArgCount(); ++i) {
+        if (after)
+            args.push_back(vel::CommandLineArgs()[i]);
+        else
+            after = std::string(vel::CommandLineArgs()[i]) == "--";
+    }
+    return args;
+}
+
 // Starts the helper with the role and its arguments; false when it did not start.
 inline bool StartSelf(const std::vector<std::string>& role, PROCESS_INFORMATION* pi)
 {

@@ -6,6 +6,7 @@
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Mutex.h"
 #include "platform/kernel/Process.h"
+#include "support/SelfProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -85,15 +86,7 @@ TEST(KernelChild, Role)
 {
     if (std::getenv("VEL_KERNEL_CHILD") == nullptr)
         GTEST_SKIP() << "runs only as a helper process";
-    std::vector<std::string> args;
-    bool after = false;
-    for (int i = 0; i < vel::CommandLineArgCount(); ++i) {
-        if (after)
-            args.push_back(vel::CommandLineArgs()[i]);
-        else
-            after = std::strcmp(vel::CommandLineArgs()[i], "--") == 0;
-    }
-    ActOut(args);
+    ActOut(RoleArguments());
 }
 
 } // namespace

@@ -56,14 +56,7 @@ TEST(ForeignChild, Role)
 {
     if (std::getenv("VEL_FOREIGN_CHILD") == nullptr)
         GTEST_SKIP() << "runs only as a helper process";
-    std::vector<std::string> args;
-    bool after = false;
-    for (int i = 0; i < vel::CommandLineArgCount(); ++i) {
-        if (after)
-            args.push_back(vel::CommandLineArgs()[i]);
-        else
-            after = std::strcmp(vel::CommandLineArgs()[i], "--") == 0;
-    }
+    std::vector<std::string> args = RoleArguments();
     Embed(std::stoul(args.at(0)));
 }
 
