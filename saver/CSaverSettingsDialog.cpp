@@ -1,5 +1,6 @@
 #include "saver/CSaverSettingsDialog.h"
 
+#include "engine/database/PathUtil.h"
 #include "engine/database/ProjectGlobals.h"
 #include "platform/framework/CPaintDC.h"
 #include "platform/framework/CWinApp.h"
@@ -8,7 +9,6 @@
 #include "platform/window/Menus.h"
 #include "resources/saver/resource.h"
 #include "saver/CAboutDialog.h"
-#include "saver/CSaverWnd.h"
 #include "saver/SaverScene.h"
 #include "saver/SaverGlobals.h"
 #include "saver/SaverModes.h"
@@ -24,13 +24,6 @@ void CenterOnScreen(CWnd& wnd)
     int x = (::GetSystemMetrics(SM_CXSCREEN) - rect.Width()) / 2;
     int y = (::GetSystemMetrics(SM_CYSCREEN) - rect.Height()) / 2;
     wnd.SetWindowPos(nullptr, x < 0 ? 0 : x, y < 0 ? 0 : y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-CString ProgramBaseName()
-{
-    char drive[_MAX_DRIVE] = {}, dir[_MAX_DIR] = {}, fname[_MAX_FNAME] = {}, ext[_MAX_EXT] = {};
-    _splitpath(SaverProgramPath(), drive, dir, fname, ext);
-    return CString(fname);
 }
 
 HICON LoadSaverIcon()
@@ -114,7 +107,7 @@ BOOL CSaverSettingsDialog::OnInitDialog()
         }
     }
 
-    SetWindowText(ProgramBaseName());
+    SetWindowText(GetProgramBaseName());
 
     m_nBits = g_nProjectBits;
     m_nHeight = g_nProjectHeight;

@@ -3,6 +3,7 @@
 #include "editor/export/COutputProgressDialog.h"
 #include "engine/database/CObjectData.h"
 #include "engine/database/CProgramData.h"
+#include "engine/database/PathUtil.h"
 #include "engine/database/ProjectGlobals.h"
 #include "engine/database/SceneLists.h"
 #include "engine/media/CBKObjectData.h"
@@ -35,12 +36,7 @@ const char kExtracting[] = "データ展開中";
 
 CString SaverProgramPath()
 {
-    char full[MAX_PATH + 1] = {};
-    DWORD n = GetModuleFileNameA(nullptr, full, MAX_PATH);
-    if (n >= MAX_PATH)
-        n = 0;
-    full[n] = '\0';
-    return CString(full);
+    return GetProgramPath();
 }
 
 BEGIN_MESSAGE_MAP(CSaverWnd, CFrameWnd)

@@ -114,3 +114,20 @@ const char* GetLastErrorText()
     LocalFree(text);
     return g_errorText;
 }
+
+CString GetProgramPath()
+{
+    char full[MAX_PATH + 1] = {};
+    DWORD n = GetModuleFileNameA(nullptr, full, MAX_PATH);
+    if (n >= MAX_PATH)
+        n = 0;
+    full[n] = '\0';
+    return CString(full);
+}
+
+CString GetProgramBaseName()
+{
+    char fname[_MAX_FNAME] = {};
+    _splitpath(GetProgramPath(), nullptr, nullptr, fname, nullptr);
+    return CString(fname);
+}

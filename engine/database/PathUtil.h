@@ -14,6 +14,11 @@ char* GetPathFileName(char* out, UINT nOutSize, LPCTSTR lpszPath);
 // The text before the last separator, without it; null in the same cases.
 char* GetPathFolder(char* out, UINT nOutSize, LPCTSTR lpszPath);
 
+// The running program's full path (empty when it is longer than MAX_PATH),
+// and its file name without folder and extension.
+CString GetProgramPath();
+CString GetProgramBaseName();
+
 // Removes the first n comma-separated fields with their commas (at least
 // one; up to the last comma when there are fewer). Returns 0.
 int DropCommaFields(CString& s, int n);

@@ -1,6 +1,7 @@
 #include "engine/media/CBKObjectData.h"
 
 #include "engine/database/CObjectTableSet.h"
+#include "engine/database/PathUtil.h"
 #include "engine/database/ProjectGlobals.h"
 #include "engine/media/CDrawSurface.h"
 #include "engine/media/ChildSaverLink.h"
@@ -496,7 +497,7 @@ void CBKObjectData::FillColour()
 void CBKObjectData::StartChildSaver(CWnd* pHostWindow)
 {
     if (m_nKind == bkSaver) {
-        StartChildSaverLink(*this, pHostWindow, ProgramBaseName());
+        StartChildSaverLink(*this, pHostWindow, GetProgramBaseName());
         return;
     }
     if (m_nKind == bkMovie) {

@@ -1,5 +1,6 @@
 #include "engine/media/ChildSaverLink.h"
 
+#include "engine/database/PathUtil.h"
 #include "engine/database/ProcessUtil.h"
 #include "engine/database/PumpMessages.h"
 #include "engine/database/TempFiles.h"
@@ -203,17 +204,6 @@ std::string BuildChildCommandLine(LPCTSTR lpszProgram, unsigned long nHostWindow
                                  std::to_string(nBits)});
 }
 
-CString ProgramBaseName()
-{
-    char path[MAX_PATH + 1] = {};
-    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (n >= MAX_PATH)
-        n = 0;
-    path[n] = '\0';
-    char fname[_MAX_FNAME] = {};
-    _splitpath(path, nullptr, nullptr, fname, nullptr);
-    return CString(fname);
-}
 
 BOOL StartChildSaverLink(CBKObjectData& bk, CWnd* pHostWindow, LPCTSTR lpszBaseName)
 {
@@ -390,11 +380,7 @@ void EndChildSaverHard(CBKObjectData& bk)
 
 INT ExtractChildSaver(const BYTE* pBytes, DWORD nLength, CString& rPath)
 {
-    char program[MAX_PATH + 1] = {};
-    DWORD n = GetModuleFileNameA(nullptr, program, MAX_PATH);
-    if (n >= MAX_PATH)
-        n = 0;
-    program[n] = '\0';
+    const CString program = GetProgramPath();
     char fname[_MAX_FNAME] = {}, ext[_MAX_EXT] = {};
     _splitpath(program, nullptr, nullptr, fname, ext);
     CString target;

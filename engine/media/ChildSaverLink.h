@@ -61,9 +61,6 @@ std::string BuildChildCommandLine(LPCTSTR lpszProgram, unsigned long nHostWindow
                                   LPCTSTR lpszStandby, LPCTSTR lpszAtom, LPCTSTR lpszMapping, LONG nWidth,
                                   LONG nHeight, LONG nBits);
 
-// The running program's file name without folder and extension.
-CString ProgramBaseName();
-
 // Host side, on the background's connection members. The start ends the
 // connection a previous start left, makes the objects, starts the child and
 // waits for both handshakes; TRUE when the background runs.
