@@ -397,22 +397,8 @@ std::shared_ptr<SharedSegment> SharedSegment::Open(SegmentKind kind, const char*
                 }
             }
         } undo{seg.get()};
-        if (!seg->Commit(headerBytes + dataSize))
+        if (!seg->Format(kind, dataSize, protect, init, true))
             return nullptr;
-        void* h = ::mmap(nullptr, headerBytes, PROT_READ | PROT_WRITE, MAP_SHARED, seg->m_fd, 0);
-        if (h == MAP_FAILED) {
-            SetLastError(ErrorFromErrno(errno));
-            return nullptr;
-        }
-        seg->m_header = h;
-        Header* header = static_cast<Header*>(h);
-        header->kind = static_cast<uint32_t>(kind);
-        header->dataSize = dataSize;
-        header->protect = protect;
-        if (init != nullptr)
-            init(seg->Payload());
-        AddHolder(header);
-        header->magic = kMagic;
         undo.armed = false;
         registry[seg->m_name] = seg;
         return seg;
@@ -422,22 +408,33 @@ std::shared_ptr<SharedSegment> SharedSegment::Open(SegmentKind kind, const char*
         SetLastError(ErrorFromErrno(errno));
         return nullptr;
     }
-    if (!seg->Commit(headerBytes + dataSize))
+    if (!seg->Format(kind, dataSize, protect, init, false))
         return nullptr;
-    void* h = ::mmap(nullptr, headerBytes, PROT_READ | PROT_WRITE, MAP_SHARED, seg->m_fd, 0);
+    return seg;
+}
+
+bool SharedSegment::Format(SegmentKind kind, uint64_t dataSize, DWORD protect, Init init, bool bHeld)
+{
+    const size_t headerBytes = HeaderBytes();
+    if (!Commit(headerBytes + dataSize))
+        return false;
+    void* h = ::mmap(nullptr, headerBytes, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
     if (h == MAP_FAILED) {
         SetLastError(ErrorFromErrno(errno));
-        return nullptr;
+        return false;
     }
-    seg->m_header = h;
+    m_header = h;
     Header* header = static_cast<Header*>(h);
     header->kind = static_cast<uint32_t>(kind);
     header->dataSize = dataSize;
     header->protect = protect;
     if (init != nullptr)
-        init(seg->Payload());
+        init(Payload());
+    if (bHeld)
+        AddHolder(header);
+    // Last: only a segment whose payload is ready counts as made.
     header->magic = kMagic;
-    return seg;
+    return true;
 }
 
 bool SharedSegment::Commit(uint64_t bytes)

@@ -85,6 +85,10 @@ private:
     friend void ReleaseNamesAtExit();
     SharedSegment() = default;
     bool Commit(uint64_t bytes);
+    // Sizes a new segment, maps its header and fills it in: the payload by
+    // init, then (bHeld) this process as a holder, the magic last. False
+    // with the error set.
+    bool Format(SegmentKind kind, uint64_t dataSize, DWORD protect, Init init, bool bHeld);
     std::string m_name;   // empty for an unnamed segment
     int m_fd = -1;
     void* m_header = nullptr;
