@@ -1,5 +1,6 @@
 #include "saver/CFullScreenWnd.h"
 
+#include "engine/database/PathUtil.h"
 #include "saver/DrawFrame.h"
 #include "saver/SaverScene.h"
 
@@ -18,7 +19,7 @@ BEGIN_MESSAGE_MAP(CFullScreenWnd, CSaverWnd)
     ON_WM_SYSKEYDOWN()
 END_MESSAGE_MAP()
 
-CFullScreenWnd::CFullScreenWnd() : CFullScreenWnd(SaverProgramPath()) {}
+CFullScreenWnd::CFullScreenWnd() : CFullScreenWnd(GetProgramPath()) {}
 
 CFullScreenWnd::CFullScreenWnd(LPCTSTR lpszProgram) : CSaverWnd(0, lpszProgram), m_ExitRules(g_StopKeyCheck)
 {

@@ -34,11 +34,6 @@ const char kExtracting[] = "データ展開中";
 
 } // namespace
 
-CString SaverProgramPath()
-{
-    return GetProgramPath();
-}
-
 BEGIN_MESSAGE_MAP(CSaverWnd, CFrameWnd)
     ON_WM_TIMER()
     ON_WM_PAINT()
@@ -47,7 +42,7 @@ BEGIN_MESSAGE_MAP(CSaverWnd, CFrameWnd)
     ON_MESSAGE(WM_POWERBROADCAST, OnPowerBroadcast)
 END_MESSAGE_MAP()
 
-CSaverWnd::CSaverWnd(int nMode) : CSaverWnd(nMode, SaverProgramPath()) {}
+CSaverWnd::CSaverWnd(int nMode) : CSaverWnd(nMode, GetProgramPath()) {}
 
 CSaverWnd::CSaverWnd(int nMode, LPCTSTR lpszProgram) : m_nMode(nMode), m_strProgram(lpszProgram)
 {

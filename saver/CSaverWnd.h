@@ -61,6 +61,3 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 };
-
-// Full path of the running program.
-CString SaverProgramPath();

@@ -89,6 +89,22 @@ BOOL FindModificationTime(LPCTSTR lpszPath, CTime& rTime)
     return finder.GetLastWriteTime(rTime);
 }
 
+// Gives an existing cache database the program's time as its creation and
+// modification time. An unstamped cache is only extracted again next time.
+void StampDatabase(LPCTSTR lpszDatabase, const CTime& tProgram)
+{
+    CFileStatus status;
+    if (!CFile::GetStatus(lpszDatabase, status))
+        return;
+    status.m_ctime = tProgram;
+    status.m_mtime = tProgram;
+    try {
+        CFile::SetStatus(lpszDatabase, status);
+    } catch (CFileException* e) {
+        e->Delete();
+    }
+}
+
 // Ends the process when the user pressed Cancel; otherwise shows the step.
 void ProgressStep(COutputProgressDialog* pProgress, int nPos)
 {
@@ -301,15 +317,7 @@ int ExtractAppendedData(LPCTSTR lpszProgram, LPCTSTR lpszPayload, LPCTSTR lpszDa
         ReportBrokenProgram(lpszProgram);
     }
 
-    CFileStatus status;
-    status.m_ctime = tProgram;
-    status.m_mtime = tProgram;
-    try {
-        CFile::SetStatus(lpszDatabase, status);
-    } catch (CFileException* e) {
-        // An unstamped cache is only extracted again next time.
-        e->Delete();
-    }
+    StampDatabase(lpszDatabase, tProgram);
 
     if (pProgress != nullptr) {
         if (pProgress->CheckCancel())
@@ -468,15 +476,5 @@ void RestampSaverCache(LPCTSTR lpszProgram)
         return;
     CString strDatabase, strPayload;
     GetSaverCachePaths(lpszProgram, strDatabase, strPayload);
-    CFileStatus status;
-    if (!CFile::GetStatus(strDatabase, status))
-        return;
-    status.m_ctime = tProgram;
-    status.m_mtime = tProgram;
-    try {
-        CFile::SetStatus(strDatabase, status);
-    } catch (CFileException* e) {
-        // An unstamped cache is only extracted again next time.
-        e->Delete();
-    }
+    StampDatabase(strDatabase, tProgram);
 }
