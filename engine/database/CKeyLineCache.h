@@ -51,7 +51,6 @@ class CKeyLineCache {
 public:
     // The values of lines[i] (i inside the array).
     const CKeyLineValues& Get(const CStringArray& lines, INT_PTR i);
-    void Clear() { m_entries.clear(); }
 
 private:
     struct Entry {

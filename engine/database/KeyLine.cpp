@@ -74,18 +74,6 @@ int ReadViewRectFields(const CString& line, INT fields[4])
     return 4;
 }
 
-void ReadViewRect(const CString& line, INT w, INT h, INT view[4])
-{
-    view[0] = 0;
-    view[1] = 0;
-    view[2] = w;
-    view[3] = h;
-    INT fields[4];
-    const int n = ReadViewRectFields(line, fields);
-    for (int i = 0; i < n; ++i)
-        view[i] = fields[i];
-}
-
 BOOL ParseMovePoint(const CString& line, double& x, double& y)
 {
     x = 0.0;

@@ -26,9 +26,6 @@ double ReadOpacity(const CString& line);
 // The numbers of the line's ",ViewRectKey(" token, up to four, read until
 // one is not followed by a comma: the count read, 0 without the token.
 int ReadViewRectFields(const CString& line, INT fields[4]);
-// The view rectangle of the line: the whole w x h medium with the fields
-// the line gives in place of the first values.
-void ReadViewRect(const CString& line, INT w, INT h, INT view[4]);
 
 // The frame of a key line: the number after "key(" (its fifth character on).
 // Text that is no number gives 0; a number outside the integers is clamped.
