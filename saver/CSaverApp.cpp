@@ -2,6 +2,7 @@
 
 #include "editor/export/COutputProgressDialog.h"
 #include "engine/database/CTempFileList.h"
+#include "engine/database/PathUtil.h"
 #include "engine/database/TempFiles.h"
 #include "platform/kernel/Atom.h"
 #include "platform/kernel/CommandLine.h"
@@ -27,10 +28,8 @@ struct ProgramPath {
 
     ProgramPath()
     {
-        DWORD n = GetModuleFileNameA(nullptr, full, MAX_PATH);
-        if (n >= MAX_PATH)
-            n = 0;
-        full[n] = '\0';
+        const CString path = GetProgramPath();
+        std::memcpy(full, static_cast<LPCTSTR>(path), size_t(path.GetLength()));
         _splitpath(full, drive, dir, fname, ext);
     }
 };

@@ -147,7 +147,7 @@ void DDSurfaceImpl::AttachBackBuffer(DDSurfaceImpl* back)
     m_back = back;
 }
 
-void DDSurfaceImpl::Presented(bool)
+void DDSurfaceImpl::Presented()
 {
     // The primary is the visible buffer: a flip shows the new front buffer,
     // and whatever is drawn onto the primary, with or without a chain, shows
@@ -232,7 +232,7 @@ HRESULT DDSurfaceImpl::Flip(IDirectDrawSurface* target, DWORD flags)
     if (target && From(target) != m_back)
         return DDERR_INVALIDPARAMS;
     std::swap(m_bits, m_back->m_bits);
-    Presented(true);
+    Presented();
     return DD_OK;
 }
 

@@ -49,7 +49,7 @@ public:
 private:
     DDSurfaceImpl() = default;
     ~DDSurfaceImpl();
-    void Presented(bool flipped = false);
+    void Presented();
 
     ULONG m_ref = 1;
     BYTE* m_bits = nullptr;
