@@ -19,6 +19,7 @@
 #include "support/MediaFixtures.h"
 #include "support/PictureBuilders.h"
 #include "support/RecordFileBuilder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -350,10 +351,8 @@ TEST_F(ObjectDataRowTest, PictureBlobFormsLoad)
 
 TEST_F(ObjectDataRowTest, SoundAndMovieBlobFormsLoad)
 {
-    std::ifstream wavIn(veltest::MediaFixture("mono.wav"), std::ios::binary);
-    std::string wav((std::istreambuf_iterator<char>(wavIn)), std::istreambuf_iterator<char>());
-    std::ifstream aviIn(veltest::MediaFixture("movie.avi"), std::ios::binary);
-    std::string avi((std::istreambuf_iterator<char>(aviIn)), std::istreambuf_iterator<char>());
+    const std::string wav = TempFolder::Read(veltest::MediaFixture("mono.wav"));
+    const std::string avi = TempFolder::Read(veltest::MediaFixture("movie.avi"));
     ASSERT_FALSE(wav.empty());
     ASSERT_FALSE(avi.empty());
     CTempFileList list;
