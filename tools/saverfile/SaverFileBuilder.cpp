@@ -3,7 +3,6 @@
 #include "engine/database/AppendedData.h"
 #include "engine/database/PackFile.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 

@@ -6,6 +6,6 @@
 
 #include <string>
 
-// Writes lpszOutput (replaced when it exists). Returns an empty text on
+// Writes output (replaced when it exists). Returns an empty text on
 // success, else what went wrong; no output is left behind on failure.
 std::string BuildSaverFile(const std::string& program, const std::string& database, const std::string& output);
