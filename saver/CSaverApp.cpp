@@ -4,6 +4,7 @@
 #include "engine/database/CTempFileList.h"
 #include "engine/database/PathUtil.h"
 #include "engine/database/TempFiles.h"
+#include "platform/core/MessageBox.h"
 #include "platform/kernel/Atom.h"
 #include "platform/kernel/CommandLine.h"
 #include "platform/kernel/Kernel.h"
@@ -33,44 +34,6 @@ struct ProgramPath {
         _splitpath(full, drive, dir, fname, ext);
     }
 };
-
-bool IsFixedDrive(const char* drive)
-{
-    CString root = drive;
-    root += "/";
-    return GetDriveTypeA(root) == DRIVE_FIXED;
-}
-
-// The system's temporary folder, or an empty text when there is none.
-CString SystemTempPath()
-{
-    char buffer[MAX_PATH + 1] = {};
-    DWORD n = GetTempPathA(MAX_PATH, buffer);
-    if (n == 0 || n >= MAX_PATH)
-        return CString();
-    return CString(buffer);
-}
-
-CString ChooseSaverTempDir(const ProgramPath& program)
-{
-    CString dir;
-    if (IsFixedDrive(program.drive)) {
-        dir = SystemTempPath();
-        if (dir.IsEmpty()) {
-            dir = program.drive;
-            dir += program.dir;
-        }
-    } else {
-        dir = SystemTempPath();
-        char drive[_MAX_DRIVE] = {}, folder[_MAX_DIR] = {}, fname[_MAX_FNAME] = {}, ext[_MAX_EXT] = {};
-        _splitpath(dir, drive, folder, fname, ext);
-        if (dir.IsEmpty() || !IsFixedDrive(drive))
-            dir = "c:/";
-    }
-    if (dir.IsEmpty() || dir[dir.GetLength() - 1] != '/')
-        dir += '/';
-    return dir;
-}
 
 // A window handle given in decimal on the command line, or null.
 HWND WindowFromArgument(const char* text)
@@ -125,7 +88,9 @@ CSaverApp::CSaverApp()
     if (mutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS)
         ExitProcess(0);
 
-    g_TempDir = ChooseSaverTempDir(program);
+    // The private temporary folder, the editor's rule; when there is none,
+    // InitInstance says so once a message can be shown.
+    ChooseTempDir();
     COutputProgressDialog::SetProgramIds(COutputProgressDialog::SaverIds);
     g_pTempFileList = new CTempFileList();
 }
@@ -156,6 +121,16 @@ BOOL CSaverApp::InitInstance()
 
     ProgramPath program;
     CString baseName = program.fname;
+    if (program.full[0] == '\0') {
+        AfxMessageBox("このプログラムのパスを取得できませんでした。\nアプリケーションを終了します。", MB_OK);
+        return FailStart();
+    }
+    if (g_TempDir.IsEmpty()) {
+        CString text = "一時ファイル用のフォルダを使用できません。\n"
+                       "TMPDIR、XDG_RUNTIME_DIR またはキャッシュ フォルダに書き込めるようにしてください。";
+        AfxMessageBox(text, MB_OK);
+        return FailStart();
+    }
 
     int argc = vel::CommandLineArgCount();
     char** argv = vel::CommandLineArgs();

@@ -2,6 +2,7 @@
 
 #include "engine/database/PathUtil.h"
 #include "engine/database/ProjectGlobals.h"
+#include "platform/core/MessageBox.h"
 #include "platform/framework/CPaintDC.h"
 #include "platform/framework/CWinApp.h"
 #include "platform/kernel/Kernel.h"
@@ -139,8 +140,13 @@ void CSaverSettingsDialog::OnOK()
     if (!UpdateData(TRUE))
         return;
     if (g_ExitKeyForced == 0) {
-        if (CWinApp* app = AfxGetApp())
-            app->WriteProfileInt(g_ConfigSection, "StopKeyCheck", m_nStopKeyCheck);
+        CWinApp* app = AfxGetApp();
+        if (app != nullptr && !app->WriteProfileInt(g_ConfigSection, "StopKeyCheck", m_nStopKeyCheck)) {
+            m_bStoreFailed = true;
+            AfxMessageBox("設定を保存できませんでした。\n"
+                          "設定フォルダ ($XDG_CONFIG_HOME または ~/.config) に書き込めるか確かめてください。",
+                          MB_OK | MB_ICONEXCLAMATION);
+        }
         g_StopKeyCheck = static_cast<BYTE>(m_nStopKeyCheck);
     }
     EndDialog(IDOK);

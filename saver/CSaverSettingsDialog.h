@@ -33,6 +33,8 @@ public:
     HICON m_hIcon = nullptr;
     // The preview's saver window object, owned; null when there is none.
     CWnd* m_pPreview = nullptr;
+    // OK could not store the option in the profile (the user was told).
+    bool m_bStoreFailed = false;
 
 protected:
     // With the given preview object (owned; null: no preview).

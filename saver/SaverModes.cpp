@@ -37,6 +37,8 @@ bool RunSettingsDialogModal(CWnd*& rpMainWnd)
     rpMainWnd = nullptr;
     // A preview that could not be made ends the dialog at once; unless the
     // user cancelled its start-up, that is a failed start.
+    if (dlg.m_bStoreFailed)
+        return false;
     const CSaverWnd* pPreview = dynamic_cast<const CSaverWnd*>(dlg.m_pPreview);
     return pPreview == nullptr || pPreview->m_nCreateResult != SAVER_CREATE_FAILED;
 }

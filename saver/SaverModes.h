@@ -27,7 +27,8 @@ BOOL CreateFullScreenWindow(CWnd* pWnd);
 bool SaverStartCancelled(const CWnd* pWnd);
 
 // Runs the settings dialog modally; it is the main window while it runs.
-// False when its preview could not be made.
+// False when its preview could not be made or OK could not store the
+// settings.
 bool RunSettingsDialogModal(CWnd*& rpMainWnd);
 
 // The child's handshake and frame loop. args are the command line's

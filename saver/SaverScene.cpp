@@ -7,8 +7,10 @@
 #include "engine/database/CObjectData.h"
 #include "engine/database/CObjectTableSet.h"
 #include "engine/database/CProgramData.h"
+#include "engine/database/CTempFileList.h"
 #include "engine/database/CWorldObjectTableSet.h"
 #include "engine/database/PackFile.h"
+#include "engine/database/PathUtil.h"
 #include "engine/database/ProjectGlobals.h"
 #include "engine/database/SceneLists.h"
 #include "engine/database/TempFiles.h"
@@ -20,6 +22,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/MessageBox.h"
 #include "platform/framework/CWinApp.h"
+#include "platform/kernel/Kernel.h"
 #include "platform/kernel/Process.h"
 
 #include <cstdio>
@@ -80,29 +83,81 @@ DWORD PathHash(LPCTSTR lpszPath)
     return h;
 }
 
-BOOL FindModificationTime(LPCTSTR lpszPath, CTime& rTime)
+// The cache's stamp file: the program's size and time when the cache beside
+// it was made.
+CString StampPath(LPCTSTR lpszDatabase)
 {
-    CFileFind finder;
-    if (!finder.FindFile(lpszPath))
-        return FALSE;
-    finder.FindNextFile();
-    return finder.GetLastWriteTime(rTime);
+    CString path = lpszDatabase;
+    if (path.Right(4) == ".ddh")
+        path = path.Left(path.GetLength() - 4);
+    return path + ".dds";
 }
 
-// Gives an existing cache database the program's time as its creation and
-// modification time. An unstamped cache is only extracted again next time.
-void StampDatabase(LPCTSTR lpszDatabase, const CTime& tProgram)
+CString FormatStamp(const CSaverStamp& stamp)
 {
-    CFileStatus status;
-    if (!CFile::GetStatus(lpszDatabase, status))
-        return;
-    status.m_ctime = tProgram;
-    status.m_mtime = tProgram;
+    CString text;
+    text.Format("%llu %llu\n", static_cast<unsigned long long>(stamp.m_nSize),
+                static_cast<unsigned long long>(stamp.m_nWriteTime));
+    return text;
+}
+
+FILETIME ToFileTime(ULONGLONG t)
+{
+    return FILETIME{static_cast<DWORD>(t & 0xFFFFFFFFu), static_cast<DWORD>(t >> 32)};
+}
+
+void RemoveIfExists(LPCTSTR lpszPath)
+{
+    if (_access(lpszPath, 0) == 0)
+        DeleteFileA(lpszPath);
+}
+
+// The stamp file names the program state its cache was made from.
+BOOL StampMatches(LPCTSTR lpszDatabase, const CSaverStamp& program)
+{
+    CFile file;
+    if (!file.Open(StampPath(lpszDatabase), CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary))
+        return FALSE;
+    char text[64] = {};
+    UINT n = 0;
     try {
-        CFile::SetStatus(lpszDatabase, status);
+        n = file.Read(text, sizeof text - 1);
     } catch (CFileException* e) {
         e->Delete();
+        return FALSE;
     }
+    return std::string(text, n) == std::string(FormatStamp(program));
+}
+
+// Writes the stamp file in one step (a new file moved over the old one);
+// a cache whose stamp could not be written is only extracted again.
+void WriteStamp(LPCTSTR lpszDatabase, const CSaverStamp& program)
+{
+    const CString path = StampPath(lpszDatabase);
+    const CString fresh = path + ".new";
+    const CString text = FormatStamp(program);
+    CFile file;
+    try {
+        if (!file.Open(fresh, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
+            return;
+        file.Write(static_cast<LPCTSTR>(text), static_cast<UINT>(text.GetLength()));
+        file.Close();
+    } catch (CFileException* e) {
+        e->Delete();
+        file.Abort();
+        RemoveIfExists(fresh);
+        return;
+    }
+    if (!MoveFileExA(fresh, path, MOVEFILE_REPLACE_EXISTING))
+        RemoveIfExists(fresh);
+}
+
+// A temporary file of the extraction, listed at once so that a run that
+// is killed leaves nothing behind after the next clean end.
+void ListTempFile(LPCTSTR lpszPath)
+{
+    if (g_pTempFileList != nullptr)
+        g_pTempFileList->Add(lpszPath);
 }
 
 // Ends the process when the user pressed Cancel; otherwise shows the step.
@@ -265,10 +320,22 @@ void GetSaverCachePaths(LPCTSTR lpszProgram, CString& strDatabase, CString& strP
     strPayload = g_TempDir + name + ".dlh";
 }
 
-BOOL IsSaverCacheValid(LPCTSTR lpszDatabase, const CTime& tProgram)
+BOOL GetSaverStamp(LPCTSTR lpszPath, CSaverStamp& rStamp)
 {
-    CTime tDatabase;
-    return FindModificationTime(lpszDatabase, tDatabase) && tDatabase == tProgram;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(lpszPath, GetFileExInfoStandard, &data))
+        return FALSE;
+    rStamp.m_nSize = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    rStamp.m_nWriteTime =
+        (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    return TRUE;
+}
+
+BOOL IsSaverCacheValid(LPCTSTR lpszDatabase, const CSaverStamp& program)
+{
+    CSaverStamp database;
+    return GetSaverStamp(lpszDatabase, database) && database.m_nWriteTime == program.m_nWriteTime &&
+           StampMatches(lpszDatabase, program);
 }
 
 void ReportBrokenProgram(LPCTSTR lpszProgram)
@@ -279,45 +346,81 @@ void ReportBrokenProgram(LPCTSTR lpszProgram)
     std::exit(-7);
 }
 
-int ExtractAppendedData(LPCTSTR lpszProgram, LPCTSTR lpszPayload, LPCTSTR lpszDatabase, const CTime& tProgram,
+void ReportUnreadableProgram(LPCTSTR lpszProgram, DWORD dwError)
+{
+    CString text;
+    text.Format("%s\n         のプログラムを読み込めません。", lpszProgram);
+    SetLastError(dwError);
+    if (const char* reason = GetLastErrorText())
+        text = text + "\n" + reason;
+    AfxMessageBox(text, MB_OK);
+    std::exit(-7);
+}
+
+void ReportTempFileFailure(LPCTSTR lpszPath, DWORD dwError)
+{
+    CString text;
+    if (dwError == ERROR_DISK_FULL || dwError == ERROR_HANDLE_DISK_FULL) {
+        text.Format("一時フォルダ %s のディスクがいっぱいです。\n空き領域を作ってから起動し直してください。",
+                    static_cast<LPCTSTR>(g_TempDir));
+    } else {
+        text.Format("一時ファイル %s を作成できません。", lpszPath);
+        SetLastError(dwError);
+        if (const char* reason = GetLastErrorText())
+            text = text + "\n" + reason;
+    }
+    AfxMessageBox(text, MB_OK);
+    std::exit(2);
+}
+
+int ExtractAppendedData(LPCTSTR lpszProgram, LPCTSTR lpszPayload, LPCTSTR lpszDatabase, const CSaverStamp& program,
                         COutputProgressDialog* pProgress)
 {
     // The shared reader checks the trailer, the offset and both markers and
     // copies the payload in pieces of 1 MiB.
-    int nResult = ExtractAppendedPayload(lpszProgram, lpszPayload);
+    ListTempFile(lpszPayload);
+    DWORD dwError = ERROR_SUCCESS;
+    int nResult = ExtractAppendedPayload(lpszProgram, lpszPayload, &dwError);
     if (nResult != APPEND_OK) {
-        CFileStatus status;
-        if (CFile::GetStatus(lpszPayload, status)) {
-            try {
-                CFile::Remove(lpszPayload);
-            } catch (CFileException* e) {
-                e->Delete();
-            }
-        }
+        RemoveIfExists(lpszPayload);
+        if (dwError == ERROR_DISK_FULL || dwError == ERROR_HANDLE_DISK_FULL || nResult == APPEND_CANTCREATE)
+            ReportTempFileFailure(lpszPayload, dwError);
+        if (nResult == APPEND_CANTOPEN)
+            ReportUnreadableProgram(lpszProgram, dwError);
         ReportBrokenProgram(lpszProgram);
     }
 
-    nResult = UnpackFile(lpszPayload, lpszDatabase, pProgress, 5, 5);
-    try {
-        CFile::Remove(lpszPayload);
-    } catch (CFileException* e) {
-        e->Delete();
+    // The database is unpacked under a name of its own and takes the
+    // cache's name only once it is whole and stamped, so a run that is
+    // killed on the way never leaves a cache that a later run accepts.
+    char fresh[MAX_PATH + 1] = {};
+    if (GetTempFileNameA(g_TempDir, "ddh", 0, fresh) == 0) {
+        dwError = GetLastError();
+        RemoveIfExists(lpszPayload);
+        ReportTempFileFailure(g_TempDir, dwError);
     }
+    ListTempFile(fresh);
+    nResult = UnpackFile(lpszPayload, fresh, pProgress, 5, 5);
+    dwError = GetLastError();
+    RemoveIfExists(lpszPayload);
     if (nResult != PACK_OK) {
-        CFileStatus status;
-        if (CFile::GetStatus(lpszDatabase, status)) {
-            try {
-                CFile::Remove(lpszDatabase);
-            } catch (CFileException* e) {
-                e->Delete();
-            }
-        }
+        RemoveIfExists(fresh);
         if (nResult == PACK_CANCELLED)
             return 100;
+        // A file error was reported by the unpacker with its own message.
+        if (nResult == PACK_FILEERROR)
+            std::exit(2);
+        if (nResult == PACK_CANTCREATE)
+            ReportTempFileFailure(fresh, dwError);
         ReportBrokenProgram(lpszProgram);
     }
-
-    StampDatabase(lpszDatabase, tProgram);
+    if (!vel::SetFileWriteTime(fresh, ToFileTime(program.m_nWriteTime)) ||
+        !MoveFileExA(fresh, lpszDatabase, MOVEFILE_REPLACE_EXISTING)) {
+        dwError = GetLastError();
+        RemoveIfExists(fresh);
+        ReportTempFileFailure(lpszDatabase, dwError);
+    }
+    WriteStamp(lpszDatabase, program);
 
     if (pProgress != nullptr) {
         if (pProgress->CheckCancel())
@@ -333,11 +436,11 @@ void PrepareSaverData(LPCTSTR lpszProgram, LPCTSTR lpszConfigSection, COutputPro
     CString strDatabase, strPayload;
     GetSaverCachePaths(lpszProgram, strDatabase, strPayload);
 
-    CTime tProgram;
-    if (!FindModificationTime(lpszProgram, tProgram))
+    CSaverStamp program;
+    if (!GetSaverStamp(lpszProgram, program))
         std::exit(0);
-    if (!IsSaverCacheValid(strDatabase, tProgram) &&
-        ExtractAppendedData(lpszProgram, strPayload, strDatabase, tProgram, pProgress) == 100)
+    if (!IsSaverCacheValid(strDatabase, program) &&
+        ExtractAppendedData(lpszProgram, strPayload, strDatabase, program, pProgress) == 100)
         std::exit(0);
     ProgressStep(pProgress, 12);
 
@@ -374,11 +477,11 @@ int LoadScene(LPCTSTR lpszDatabase, COutputProgressDialog*& rpProgress)
     if (ext == ".scr" || ext == ".orv") {
         CString strPayload;
         GetSaverCachePaths(lpszDatabase, strDatabase, strPayload);
-        CTime tFile;
-        if (!FindModificationTime(lpszDatabase, tFile))
+        CSaverStamp file;
+        if (!GetSaverStamp(lpszDatabase, file))
             ReportBrokenProgram(lpszDatabase);
-        if (!IsSaverCacheValid(strDatabase, tFile) &&
-            ExtractAppendedData(lpszDatabase, strPayload, strDatabase, tFile, rpProgress) == 100) {
+        if (!IsSaverCacheValid(strDatabase, file) &&
+            ExtractAppendedData(lpszDatabase, strPayload, strDatabase, file, rpProgress) == 100) {
             if (rpProgress != nullptr)
                 DestroyProgress(rpProgress);
             return 19;
@@ -471,10 +574,11 @@ void RewindScene()
 
 void RestampSaverCache(LPCTSTR lpszProgram)
 {
-    CTime tProgram;
-    if (!FindModificationTime(lpszProgram, tProgram))
+    CSaverStamp program;
+    if (!GetSaverStamp(lpszProgram, program))
         return;
     CString strDatabase, strPayload;
     GetSaverCachePaths(lpszProgram, strDatabase, strPayload);
-    StampDatabase(strDatabase, tProgram);
+    if (_access(strDatabase, 0) == 0)
+        vel::SetFileWriteTime(strDatabase, ToFileTime(program.m_nWriteTime));
 }

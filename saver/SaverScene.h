@@ -6,12 +6,13 @@
 // The cache is named after the program's base name and a hash of its full
 // path, so two savers of the same name in different folders never share or
 // rewrite one cache. It is reused while its modification time equals the
-// program file's.
+// program file's to the full precision of the file system and its stamp
+// file (".dds" beside it) holds the program's size and time; a cache is only
+// ever put in place whole, by a rename, before its stamp is written.
 #pragma once
 
 #include "platform/core/Arrays.h"
 #include "platform/core/CString.h"
-#include "platform/core/CTime.h"
 #include "platform/core/Types.h"
 
 class CDrawSurface;
@@ -42,22 +43,42 @@ extern int g_nCurrentFrame;
 // + ".ddh" (database) and + ".dlh" (payload copy), in g_TempDir.
 void GetSaverCachePaths(LPCTSTR lpszProgram, CString& strDatabase, CString& strPayload);
 
+// What tells one state of a program file from another: its size and its
+// modification time in 100-nanosecond units.
+struct CSaverStamp {
+    ULONGLONG m_nSize = 0;
+    ULONGLONG m_nWriteTime = 0;
+};
+// FALSE when the file cannot be looked up.
+BOOL GetSaverStamp(LPCTSTR lpszPath, CSaverStamp& rStamp);
+
 // Gives the program's cache database the program's modification time
 // again, so that the next start reuses it.
 void RestampSaverCache(LPCTSTR lpszProgram);
 
-// TRUE when the database exists and its modification time is tProgram.
-BOOL IsSaverCacheValid(LPCTSTR lpszDatabase, const CTime& tProgram);
+// TRUE when the database exists, its modification time is the program's and
+// its stamp file names the program's size and time.
+BOOL IsSaverCacheValid(LPCTSTR lpszDatabase, const CSaverStamp& program);
 
-// Copies the program's payload out, unpacks it into the database (the
-// progress moves from 5 to 10) and stamps the database with tProgram.
-// 0 done, 100 cancelled. A missing or damaged block, or a failed unpack,
-// ends in ReportBrokenProgram; no database is left behind.
-int ExtractAppendedData(LPCTSTR lpszProgram, LPCTSTR lpszPayload, LPCTSTR lpszDatabase, const CTime& tProgram,
+// Copies the program's payload out, unpacks it under a temporary name (the
+// progress moves from 5 to 10), stamps it with the program's time and moves
+// it to lpszDatabase, then writes the stamp file. 0 done, 100 cancelled. A
+// missing or damaged block, or a failed unpack, ends in ReportBrokenProgram,
+// an unreadable program in ReportUnreadableProgram, a full disk or a
+// temporary file that cannot be made in ReportTempFileFailure (a file error
+// of the unpacker, already reported by it, ends with exit code 2 too);
+// nothing half-written is left behind.
+int ExtractAppendedData(LPCTSTR lpszProgram, LPCTSTR lpszPayload, LPCTSTR lpszDatabase, const CSaverStamp& program,
                         COutputProgressDialog* pProgress);
 
 // "<program path> のプログラムは壊れています。", then exit code -7.
 [[noreturn]] void ReportBrokenProgram(LPCTSTR lpszProgram);
+// "<program path> のプログラムを読み込めません。" with the system's reason,
+// then exit code -7.
+[[noreturn]] void ReportUnreadableProgram(LPCTSTR lpszProgram, DWORD dwError);
+// The temporary folder's disk is full, or the temporary file cannot be
+// made (with the system's reason); then exit code 2.
+[[noreturn]] void ReportTempFileFailure(LPCTSTR lpszPath, DWORD dwError);
 
 // The window's preparation: extracts the database unless the cache is
 // valid, opens the settings row (the project globals and this machine's

@@ -4,6 +4,7 @@
 #include "engine/database/PackedFormat.h"
 #include "platform/core/CFile.h"
 #include "platform/core/Exceptions.h"
+#include "platform/kernel/Kernel.h"
 
 #include <cstring>
 
@@ -48,10 +49,14 @@ int Write(LPCTSTR lpszOutput, LPCTSTR lpszPayload)
     return APPEND_OK;
 }
 
-int Extract(LPCTSTR lpszProgram, LPCTSTR lpszPayload)
+int Extract(LPCTSTR lpszProgram, LPCTSTR lpszPayload, DWORD& rdwError)
 {
     CFile program;
-    if (!program.Open(lpszProgram, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) return APPEND_CANTOPEN;
+    CFileException fe;
+    if (!program.Open(lpszProgram, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary, &fe)) {
+        rdwError = static_cast<DWORD>(fe.m_lOsError);
+        return APPEND_CANTOPEN;
+    }
     CAppendedBlock block;
     int result = FindAppendedData(program, block);
     if (result != APPEND_OK) return result;
@@ -62,8 +67,11 @@ int Extract(LPCTSTR lpszProgram, LPCTSTR lpszPayload)
         return APPEND_NOMEMORY;
 
     CFile payload;
-    if (!payload.Open(lpszPayload, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary))
+    if (!payload.Open(lpszPayload, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary,
+                      &fe)) {
+        rdwError = static_cast<DWORD>(fe.m_lOsError);
         return APPEND_CANTCREATE;
+    }
 
     program.Seek(static_cast<LONGLONG>(block.m_nPayloadStart), CFile::begin);
     ULONGLONG left = block.m_nPayloadLength;
@@ -119,12 +127,18 @@ int WriteAppendedData(LPCTSTR lpszOutput, LPCTSTR lpszPayload)
     }
 }
 
-int ExtractAppendedPayload(LPCTSTR lpszProgram, LPCTSTR lpszPayload)
+int ExtractAppendedPayload(LPCTSTR lpszProgram, LPCTSTR lpszPayload, DWORD* pdwError)
 {
+    DWORD dwError = ERROR_SUCCESS;
+    int nResult;
     try {
-        return Extract(lpszProgram, lpszPayload);
+        nResult = Extract(lpszProgram, lpszPayload, dwError);
     } catch (CFileException* e) {
+        dwError = static_cast<DWORD>(e->m_lOsError);
         e->Delete();
-        return APPEND_FILEERROR;
+        nResult = APPEND_FILEERROR;
     }
+    if (pdwError != nullptr)
+        *pdwError = dwError;
+    return nResult;
 }

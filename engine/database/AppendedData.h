@@ -55,5 +55,7 @@ int WriteAppendedData(LPCTSTR lpszOutput, LPCTSTR lpszPayload);
 int FindAppendedData(CFile& file, CAppendedBlock& rBlock);
 
 // Copies the payload of lpszProgram's block into lpszPayload (created or
-// truncated), in pieces of 1 MiB.
-int ExtractAppendedPayload(LPCTSTR lpszProgram, LPCTSTR lpszPayload);
+// truncated), in pieces of 1 MiB. A failure to open either file or to read
+// or write leaves its system error in *pdwError (ERROR_DISK_FULL when the
+// payload does not fit), else ERROR_SUCCESS.
+int ExtractAppendedPayload(LPCTSTR lpszProgram, LPCTSTR lpszPayload, DWORD* pdwError = nullptr);

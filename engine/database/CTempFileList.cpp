@@ -6,6 +6,8 @@
 
 CTempFileList::CTempFileList()
 {
+    if (ChooseTempDir().IsEmpty())
+        return;   // no private folder: nothing is listed
     CString name;
     name.Format("%s%sdef.fil", ChooseTempDir().GetString(), "Velmoria");
     for (;;) {

@@ -77,6 +77,10 @@ DWORD CopyFileData(CFile* pSource, CFile* pDest, DWORD nLength)
 UINT MakeTempFileName(CString& strName)
 {
     char name[MAX_PATH + 1] = {};
+    if (ChooseTempDir().IsEmpty()) {
+        strName.Empty();
+        return 0;
+    }
     UINT n = GetTempFileNameA(ChooseTempDir(), "GTM", 0, name);
     strName = n ? CString(name) : CString();
     return n;

@@ -11,10 +11,14 @@ const CString& ChooseTempDir()
 {
     if (!g_TempDir.IsEmpty())
         return g_TempDir;
+    // Only the user's private folder will do: a shared or the program's own
+    // folder would let others see, change or block what we write.
     char buffer[MAX_PATH + 1] = {};
     DWORD n = GetTempPathA(MAX_PATH, buffer);
-    CString dir = (n > 0 && n < MAX_PATH) ? CString(buffer) : CString("/tmp/");
-    if (dir.IsEmpty() || dir[dir.GetLength() - 1] != '/')
+    if (n == 0 || n >= MAX_PATH)
+        return g_TempDir;
+    CString dir(buffer);
+    if (dir[dir.GetLength() - 1] != '/')
         dir += '/';
     g_TempDir = dir;
     return g_TempDir;

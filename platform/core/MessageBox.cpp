@@ -1,7 +1,10 @@
 #include "platform/core/MessageBox.h"
 
+#include "platform/core/Cp932.h"
+
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -18,8 +21,12 @@ int ShowBox(const vel::MessageBoxCall& call)
     }
     if (sink)
         return sink(call);
-    // No window layer: the text goes to standard error, as bytes.
-    std::fprintf(stderr, "[%s] %s\n", call.caption.GetString(), call.text.GetString());
+    // No window layer: the text goes to standard error in the host's UTF-8
+    // (as bytes when it is not code page 932).
+    std::string line = std::string("[") + call.caption.GetString() + "] " + call.text.GetString(), utf8;
+    if (!vel::Cp932ToUtf8(line, utf8))
+        utf8 = line;
+    std::fprintf(stderr, "%s\n", utf8.c_str());
     return vel::DefaultMessageBoxAnswer(call.type);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/kernel/Kernel.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,8 +104,15 @@ int vel::AfxWinMain(int argc, char** argv)
 {
     static int s_argc;
     s_argc = argc;
-    if (!vel::EnsureApplication(&s_argc, argv))
+    if (!vel::EnsureApplication(&s_argc, argv)) {
+        // No window can say it: the box goes to standard error.
+        const char* display = std::getenv("DISPLAY");
+        CString text;
+        text.Format("画面 (X ディスプレイ \"%s\") に接続できません。\nアプリケーションを終了します。",
+                    display != nullptr ? display : "");
+        AfxMessageBox(text, MB_OK);
         return 1;
+    }
     vel::InstallInteractiveMessageBoxes();
     CWinApp* app = AfxGetApp();
     if (!app)

@@ -63,8 +63,10 @@ Args& TheArgs()
                 start = i + 1;
             }
         }
+        // The arguments are the process's own: a program path may hold a
+        // quote, which no joined command line can carry back.
         a->line = vel::JoinCommandLine(parts);
-        a->texts = vel::SplitCommandLine(a->line.c_str());
+        a->texts = parts;
         for (std::string& t : a->texts)
             a->pointers.push_back(&t[0]);
         a->pointers.push_back(nullptr);

@@ -30,9 +30,9 @@ std::vector<std::string> SplitCommandLine(LPCSTR commandLine);
 // (a program name cannot hold a quote).
 std::string JoinCommandLine(const std::vector<std::string>& args);
 
-// This process's arguments (the run-time library's __argc and __argv),
-// split from GetCommandLineA; the array ends in a null pointer and its
-// texts may be changed in place.
+// This process's arguments (the run-time library's __argc and __argv) as
+// the process received them, in code page 932; the array ends in a null
+// pointer and its texts may be changed in place.
 int CommandLineArgCount();
 char** CommandLineArgs();
 

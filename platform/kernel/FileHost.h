@@ -29,4 +29,13 @@ DWORD HostAttributes(unsigned mode);
 // the current folder); '.' and '..' components are resolved by text.
 bool FullPathName(LPCTSTR path, CString& out);
 
+// 16 hex digits of a hash of the path's bytes.
+std::string PathHashName(const std::string& path);
+
+// A link named name (a file name, or one folder and a file name) to the
+// host path target in the "short-names" folder of the private temporary
+// folder, made or renewed as needed; its host path, or empty on failure
+// (the last error says why). The same target and name give the same link.
+std::string TempFolderLink(const std::string& target, const std::string& name);
+
 } // namespace vel

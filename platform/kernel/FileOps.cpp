@@ -384,9 +384,24 @@ DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize)
     ssize_t n = ::readlink("/proc/self/exe", link.data(), PATH_MAX);
     if (n <= 0)
         return FailErrno(errno);
+    const std::string host(link.data(), static_cast<size_t>(n));
     std::string name;
-    if (!vel::Cp932FromHostPath(std::string(link.data(), static_cast<size_t>(n)), name))
-        return 0;
+    if (!vel::Cp932FromHostPath(host, name) || name.size() >= MAX_PATH) {
+        // A path that the system's strings cannot hold (a character outside
+        // code page 932, or MAX_PATH bytes and more) is given as a link in
+        // the private temporary folder, as the short form of a path is.
+        // It keeps the program's own file name when that one can be held.
+        std::string file = host.substr(host.rfind('/') + 1), cp932;
+        if (!vel::Cp932FromHostPath(file, cp932) || file.find_first_of(" \t") != std::string::npos || file.size() > 64)
+            file = "program";
+        std::string alias = vel::TempFolderLink(host, vel::PathHashName(host) + "/" + file);
+        if (alias.empty() || !vel::Cp932FromHostPath(alias, name))
+            return 0;
+        if (name.size() >= MAX_PATH) {
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return 0;
+        }
+    }
     if (lpFilename == nullptr || nSize == 0) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;

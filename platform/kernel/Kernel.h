@@ -68,8 +68,11 @@ DWORD GetTickCount();
 ULONGLONG GetTickCount64();
 void Sleep(DWORD dwMilliseconds);
 
-// The private temporary folder of this user (mode 0700, under $TMPDIR or
-// /tmp), ending in '/'. Returns its length, or the size needed (with the
+// The private temporary folder of this user (mode 0700), ending in '/':
+// "velmoria-<uid>" under $TMPDIR (or /tmp when it is not set); when that
+// cannot be used (not made, not ours, not writable), the same under
+// $XDG_RUNTIME_DIR, then in the user's cache folder ($XDG_CACHE_HOME or
+// ~/.cache) as "velmoria-tmp". Returns its length, or the size needed (with the
 // NUL) when the buffer is too small, or 0 on failure.
 DWORD GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer);
 // lpPathName + first three bytes of the prefix + hex number + ".tmp" into
@@ -84,13 +87,33 @@ BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExis
 BOOL DeleteFileA(LPCSTR lpFileName);
 // Never replaces an existing file (183); refuses an open file (32).
 BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);
+// MOVEFILE_REPLACE_EXISTING replaces an existing file in one step, so that a
+// reader of the new name sees either the old file or the whole new one;
+// without it, as MoveFileA.
+#define MOVEFILE_REPLACE_EXISTING 0x00000001u
+BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
 BOOL CreateDirectoryA(LPCSTR lpPathName, LPVOID lpSecurityAttributes);
 BOOL RemoveDirectoryA(LPCSTR lpPathName);
 DWORD GetFileAttributesA(LPCSTR lpFileName);
+// Attributes, size and times at full precision (100-nanosecond units; the
+// creation time is the last write time). Only GetFileExInfoStandard.
+enum GET_FILEEX_INFO_LEVELS { GetFileExInfoStandard = 0, GetFileExMaxInfoLevel = 1 };
+struct WIN32_FILE_ATTRIBUTE_DATA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+};
+BOOL GetFileAttributesExA(LPCSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelId, LPVOID lpFileInformation);
 // Only FILE_ATTRIBUTE_READONLY has an effect (the owner's write bit).
 BOOL SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes);
-// The running program's path (hModule must be null). Returns the length
-// copied without the NUL; a too small buffer gets a cut, terminated copy and
+// The running program's path (hModule must be null). A path that code page
+// 932 cannot hold, or of MAX_PATH bytes and more, is given as a link to the
+// program in the private temporary folder (see GetShortPathNameA), named
+// after the program's file when that can be held. Returns the length copied
+// without the NUL; a too small buffer gets a cut, terminated copy and
 // ERROR_INSUFFICIENT_BUFFER.
 DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 
@@ -190,6 +213,10 @@ namespace vel {
 // and then adds step to it, and Sleep adds its time without sleeping.
 void SetTickCountOverride(DWORD value, DWORD step = 0);
 void ClearTickCountOverride();
+
+// Sets a file's last write time (and so its creation time) by name at full
+// precision; the access time stays.
+BOOL SetFileWriteTime(LPCSTR lpFileName, const FILETIME& ftLastWriteTime);
 
 // The system error number for a C library errno value.
 DWORD ErrorFromErrno(int err);

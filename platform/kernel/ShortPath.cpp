@@ -1,6 +1,7 @@
 #include "platform/kernel/Kernel.h"
 
 #include "platform/core/Cp932.h"
+#include "platform/kernel/FileHost.h"
 
 #include <cerrno>
 #include <climits>
@@ -22,50 +23,10 @@ bool HasBlank(const std::string& s)
 // that has no blank either.
 std::string AliasName(const std::string& target)
 {
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : target) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    char name[32];
-    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(h));
     std::string file = target.substr(target.rfind('/') + 1);
     size_t dot = file.rfind('.');
     std::string ext = dot == std::string::npos ? std::string() : file.substr(dot);
-    return std::string(name) + (HasBlank(ext) ? std::string() : ext);
-}
-
-// A link to target in the private temporary folder; empty on failure.
-std::string MakeAlias(const std::string& target)
-{
-    char folder[MAX_PATH];
-    DWORD n = GetTempPathA(MAX_PATH, folder);
-    std::string hostFolder;
-    if (n == 0 || n >= MAX_PATH || !vel::HostPathFromCp932(folder, hostFolder))
-        return std::string();
-    hostFolder += "short-names";
-    if (::mkdir(hostFolder.c_str(), 0700) != 0 && errno != EEXIST) {
-        SetLastError(vel::ErrorFromErrno(errno));
-        return std::string();
-    }
-    std::string alias = hostFolder + "/" + AliasName(target);
-    if (HasBlank(alias)) {   // the temporary folder itself has a blank
-        SetLastError(ERROR_INVALID_NAME);
-        return std::string();
-    }
-    std::vector<char> link(PATH_MAX + 1);
-    ssize_t len = ::readlink(alias.c_str(), link.data(), PATH_MAX);
-    if (len > 0 && std::string(link.data(), static_cast<size_t>(len)) == target)
-        return alias;
-    // Made beside it and moved into place, so a reader never sees it half made.
-    std::string fresh = alias + "." + std::to_string(::getpid()) + ".new";
-    ::unlink(fresh.c_str());
-    if (::symlink(target.c_str(), fresh.c_str()) != 0 || ::rename(fresh.c_str(), alias.c_str()) != 0) {
-        SetLastError(vel::ErrorFromErrno(errno));
-        ::unlink(fresh.c_str());
-        return std::string();
-    }
-    return alias;
+    return vel::PathHashName(target) + (HasBlank(ext) ? std::string() : ext);
 }
 
 } // namespace
@@ -97,7 +58,7 @@ DWORD GetShortPathNameA(LPCSTR lpszLongPath, LPSTR lpszShortPath, DWORD cchBuffe
             }
             target = std::string(cwd.data()) + "/" + target;
         }
-        std::string alias = MakeAlias(target);
+        std::string alias = vel::TempFolderLink(target, AliasName(target));
         if (alias.empty() || !vel::Cp932FromHostPath(alias, result))
             return 0;
     }

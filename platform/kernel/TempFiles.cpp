@@ -18,19 +18,17 @@ namespace {
 
 std::atomic<unsigned> g_nextUnique{0};
 
-// The user's private folder, created on first use; empty on failure (the
-// last error says why).
-std::string PrivateTempFolder()
+// base + "/" + name as the user's private folder, made when missing; empty
+// when it cannot be used (the last error says why).
+std::string UsableFolder(std::string base, const std::string& name)
 {
-    std::string base;
-    const char* env = std::getenv("TMPDIR");
-    if (env != nullptr && env[0] == '/')
-        base = env;
-    else
-        base = "/tmp";
     while (base.size() > 1 && base.back() == '/')
         base.pop_back();
-    std::string folder = base + (base == "/" ? "" : "/") + "velmoria-" + std::to_string(::geteuid());
+    if (base.empty() || base[0] != '/') {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return std::string();
+    }
+    std::string folder = base + (base == "/" ? "" : "/") + name;
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         SetLastError(vel::HostOpenError(errno, folder));
         return std::string();
@@ -46,7 +44,42 @@ std::string PrivateTempFolder()
         SetLastError(ERROR_ACCESS_DENIED);
         return std::string();
     }
+    // A folder on a read-only file system, or one we cannot enter, is no use.
+    if (::access(folder.c_str(), R_OK | W_OK | X_OK) != 0) {
+        SetLastError(vel::ErrorFromErrno(errno));
+        return std::string();
+    }
     return folder + "/";
+}
+
+// The user's private folder, created on first use; empty when no place for
+// it can be used (the last error says why the first one could not).
+std::string PrivateTempFolder()
+{
+    const std::string name = "velmoria-" + std::to_string(::geteuid());
+    const char* env = std::getenv("TMPDIR");
+    std::string folder = UsableFolder(env != nullptr && env[0] == '/' ? env : "/tmp", name);
+    if (!folder.empty())
+        return folder;
+    const DWORD firstError = GetLastError();
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
+        folder = UsableFolder(runtime, name);
+        if (!folder.empty())
+            return folder;
+    }
+    std::string cache;
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/')
+        cache = xdg;
+    else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
+        cache = std::string(home) + "/.cache";
+    if (!cache.empty()) {
+        ::mkdir(cache.c_str(), 0700);
+        folder = UsableFolder(cache, "velmoria-tmp");
+        if (!folder.empty())
+            return folder;
+    }
+    SetLastError(firstError);
+    return std::string();
 }
 
 // Up to three bytes of the prefix, never half a double-byte character.

@@ -287,7 +287,9 @@ TEST_F(SaverWindows, EndOfARunFreesTheSceneAndRestampsTheCache)
     EXPECT_EQ(g_ProgramList.GetSize(), 0);
     ASSERT_TRUE(CFile::GetStatus(db, status));
     EXPECT_EQ(status.m_mtime, program.m_mtime);
-    EXPECT_TRUE(IsSaverCacheValid(db, program.m_mtime)) << "the next start reuses the cache";
+    CSaverStamp stamp;
+    ASSERT_TRUE(GetSaverStamp(saver.c_str(), stamp));
+    EXPECT_TRUE(IsSaverCacheValid(db, stamp)) << "the next start reuses the cache";
 }
 
 TEST_F(SaverWindows, FullScreenShowsItsFramesOnceCreated)

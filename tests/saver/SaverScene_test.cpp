@@ -13,6 +13,7 @@
 #include "engine/media/CBKObjectData.h"
 #include "platform/core/CFile.h"
 #include "platform/core/MessageBox.h"
+#include "platform/kernel/Kernel.h"
 #include "support/DisplayFixture.h"
 #include "support/PictureBuilders.h"
 #include "support/RecordFileBuilder.h"
@@ -169,12 +170,6 @@ protected:
         EXPECT_TRUE(CFile::GetStatus(path, status));
         return status.m_mtime;
     }
-    static void SetMTime(const std::string& path, const CTime& t)
-    {
-        CFileStatus status;
-        status.m_mtime = t;
-        CFile::SetStatus(path.c_str(), status);
-    }
     int Load()
     {
         COutputProgressDialog* pProgress = nullptr;
@@ -270,35 +265,55 @@ TEST_F(SaverSceneTest, MaterialThatFailsIsSkippedForThisRunOnly)
     EXPECT_TRUE(m_boxes.empty());
 }
 
-TEST_F(SaverSceneTest, CacheIsReusedWhileItsTimeMatchesAndRebuiltOtherwise)
+TEST_F(SaverSceneTest, CacheIsReusedWhileTheProgramsFullTimeAndSizeMatch)
 {
     std::string saver = MakeSaver("Cache.scr", {Material(0, "a", Bmp2x1())}, {Placement(0, "a")});
     PrepareSaverData(saver.c_str(), "Cache-Config\\Cache", nullptr);
     CString db = g_DataPath;
-    CTime t = MTime(saver.c_str());
+    CSaverStamp t;
+    ASSERT_TRUE(GetSaverStamp(saver.c_str(), t));
+    auto setTime = [](const std::string& path, ULONGLONG time) {
+        ASSERT_TRUE(vel::SetFileWriteTime(path.c_str(), FILETIME{DWORD(time & 0xFFFFFFFFu), DWORD(time >> 32)}));
+    };
 
-    // Damage the block but keep the program's time: the cache is used and
-    // the block is never read.
+    // Damage the block but keep the program's size and time: the cache is
+    // used and the block is never read.
     std::string bytes = ReadAll(saver);
     bytes[bytes.size() - 1] = 'X';
     WriteAll(saver, bytes);
-    SetMTime(saver, t);
+    setTime(saver, t.m_nWriteTime);
     PrepareSaverData(saver.c_str(), "Cache-Config\\Cache", nullptr);
     EXPECT_TRUE(m_boxes.empty());
 
-    // One second off: the block is read again, and it is damaged now.
-    SetMTime(saver, t + CTimeSpan(1));
-    EXPECT_EXIT(PrepareSaverData(saver.c_str(), "Cache-Config\\Cache", nullptr), ::testing::ExitedWithCode(249),
-                "Cache\\.scr");
+    // A time apart by less than a second, or the same time with another
+    // size, reads the block again, and it is damaged now.
+    struct Case {
+        const char* what;
+        std::string bytes;
+        ULONGLONG time;
+    } cases[] = {
+        {"a tenth of a second later", bytes, t.m_nWriteTime + 1000000},
+        {"the same time, one byte longer", "x" + bytes, t.m_nWriteTime},
+    };
+    for (const Case& c : cases) {
+        WriteAll(saver, c.bytes);
+        setTime(saver, c.time);
+        EXPECT_EXIT(PrepareSaverData(saver.c_str(), "Cache-Config\\Cache", nullptr),
+                    ::testing::ExitedWithCode(249), "Cache\\.scr")
+            << c.what;
+    }
 
-    // A good block with a time off by one second replaces a spoilt cache.
+    // A good block at another time replaces a spoilt cache that has the old
+    // time.
     bytes[bytes.size() - 1] = 'D';
     WriteAll(saver, bytes);
-    SetMTime(saver, t + CTimeSpan(1));
+    setTime(saver, t.m_nWriteTime + 1);
     WriteAll(std::string(db), "spoilt");
-    SetMTime(std::string(db), t);
+    setTime(std::string(db), t.m_nWriteTime);
     PrepareSaverData(saver.c_str(), "Cache-Config\\Cache", nullptr);
-    EXPECT_EQ(MTime(db), t + CTimeSpan(1));
+    CSaverStamp cache;
+    ASSERT_TRUE(GetSaverStamp(db, cache));
+    EXPECT_EQ(cache.m_nWriteTime, t.m_nWriteTime + 1);
     ASSERT_EQ(Load(), 0);
     EXPECT_EQ(g_ObjectList.GetSize(), 1);
     EXPECT_EQ(g_ProgramList.GetSize(), 1);

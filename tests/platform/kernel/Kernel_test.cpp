@@ -9,33 +9,45 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Sets TMPDIR for the lifetime of the object.
-class TmpDirVariable {
+// Sets (or, given null, removes) an environment variable for the lifetime
+// of the object.
+class EnvVariable {
 public:
-    explicit TmpDirVariable(const std::string& value)
+    EnvVariable(const char* name, const char* value) : m_name(name)
     {
-        const char* old = std::getenv("TMPDIR");
+        const char* old = std::getenv(name);
         m_had = old != nullptr;
         if (m_had)
             m_old = old;
-        setenv("TMPDIR", value.c_str(), 1);
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
-    ~TmpDirVariable()
+    ~EnvVariable()
     {
         if (m_had)
-            setenv("TMPDIR", m_old.c_str(), 1);
+            setenv(m_name.c_str(), m_old.c_str(), 1);
         else
-            unsetenv("TMPDIR");
+            unsetenv(m_name.c_str());
     }
 
 private:
+    std::string m_name;
     bool m_had;
     std::string m_old;
+};
+
+// Sets TMPDIR for the lifetime of the object.
+class TmpDirVariable : public EnvVariable {
+public:
+    explicit TmpDirVariable(const std::string& value) : EnvVariable("TMPDIR", value.c_str()) {}
 };
 
 std::string TempPath()
@@ -87,12 +99,47 @@ TEST(Kernel, TempPathIsAPrivateFolder)
     char tiny[4];
     EXPECT_EQ(GetTempPathA(sizeof tiny, tiny), path.size() + 1);   // the size needed
 
-    // A link planted in place of the folder is refused.
+    // A link planted in place of the folder is refused; with no other place
+    // to go there is no temporary folder at all.
     TempFolder other;
     fs::remove(path.substr(0, path.size() - 1));
     fs::create_directory_symlink(other.Path(), path.substr(0, path.size() - 1));
-    EXPECT_TRUE(TempPath().empty());
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    {
+        EnvVariable runtime("XDG_RUNTIME_DIR", nullptr), cache("XDG_CACHE_HOME", nullptr), home("HOME", nullptr);
+        EXPECT_TRUE(TempPath().empty());
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    }
+}
+
+TEST(Kernel, TempPathThatCannotBeUsedFallsBackToTheRuntimeThenTheCacheFolder)
+{
+    TempFolder base;
+    base.Write("file", "not a folder");
+    fs::create_directory(base.Path() + "run");
+    fs::create_directory(base.Path() + "home");
+    const std::string uid = std::to_string(::geteuid());
+    struct Case {
+        const char* what;
+        std::string tmpdir;
+        const char* runtime;
+        std::string expected;
+    } cases[] = {
+        {"a file, not a folder", base.Path() + "file", "run", "run/velmoria-" + uid + "/"},
+        {"a missing folder", base.Path() + "missing", "run", "run/velmoria-" + uid + "/"},
+        {"no runtime folder either", base.Path() + "file", nullptr, "home/.cache/velmoria-tmp/"},
+    };
+    for (const Case& c : cases) {
+        TmpDirVariable env(c.tmpdir);
+        std::string runtimeDir = c.runtime ? base.Path() + c.runtime : std::string();
+        EnvVariable runtime("XDG_RUNTIME_DIR", c.runtime ? runtimeDir.c_str() : nullptr);
+        EnvVariable cache("XDG_CACHE_HOME", nullptr);
+        EnvVariable home("HOME", (base.Path() + "home").c_str());
+        std::string path = TempPath();
+        EXPECT_EQ(path, base.Path() + c.expected) << c.what;
+        if (!path.empty()) {
+            EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_all) << c.what;
+        }
+    }
 }
 
 TEST(Kernel, TempPathThatCodePage932CannotHoldIsAnError)
