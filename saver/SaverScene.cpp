@@ -17,6 +17,7 @@
 #include "engine/media/CBKObjectData.h"
 #include "engine/media/CDisplayDevice.h"
 #include "engine/media/CDrawSurface.h"
+#include "engine/media/MediaTempFile.h"
 #include "platform/core/CFile.h"
 #include "platform/core/CFileFind.h"
 #include "platform/core/Exceptions.h"
@@ -261,10 +262,19 @@ int LoadObjects(COutputProgressDialog*& rpProgress, std::set<std::string>& rSkip
         CObjectData* pObject = new CObjectData(nullptr, DWORD(pTable->m_lID), pTable->m_strName, pTable->m_Object,
                                                pTable->m_strKind, pTable->m_strOtherData);
         if (pObject->m_nLoadResult != 0) {
-            // A medium may fail for a passing reason (memory, a full temp
-            // folder): the row stays for the next run.
-            rSkipped.insert(std::string(static_cast<const char*>(pTable->m_strName)));
             delete pObject;
+            // A full disk leaves the run without its media: the user is told
+            // and the start ends.
+            if (TakeMediaTempDiskFull()) {
+                ShowTempFileFailure(g_TempDir, ERROR_DISK_FULL);
+                pTable->Close();
+                delete pTable;
+                g_pObjectTableSet = nullptr;
+                return 21;
+            }
+            // A medium may fail for a passing reason (memory): the row stays
+            // for the next run.
+            rSkipped.insert(std::string(static_cast<const char*>(pTable->m_strName)));
         } else {
             g_ObjectList.Add(pObject);
         }
@@ -338,11 +348,16 @@ BOOL IsSaverCacheValid(LPCTSTR lpszDatabase, const CSaverStamp& program)
            StampMatches(lpszDatabase, program);
 }
 
-void ReportBrokenProgram(LPCTSTR lpszProgram)
+void ShowBrokenProgram(LPCTSTR lpszProgram)
 {
     CString text;
     text.Format("%s\n         のプログラムは壊れています。", lpszProgram);
     AfxMessageBox(text, MB_OK);
+}
+
+void ReportBrokenProgram(LPCTSTR lpszProgram)
+{
+    ShowBrokenProgram(lpszProgram);
     std::exit(-7);
 }
 
@@ -357,7 +372,7 @@ void ReportUnreadableProgram(LPCTSTR lpszProgram, DWORD dwError)
     std::exit(-7);
 }
 
-void ReportTempFileFailure(LPCTSTR lpszPath, DWORD dwError)
+void ShowTempFileFailure(LPCTSTR lpszPath, DWORD dwError)
 {
     CString text;
     if (dwError == ERROR_DISK_FULL || dwError == ERROR_HANDLE_DISK_FULL) {
@@ -370,6 +385,11 @@ void ReportTempFileFailure(LPCTSTR lpszPath, DWORD dwError)
             text = text + "\n" + reason;
     }
     AfxMessageBox(text, MB_OK);
+}
+
+void ReportTempFileFailure(LPCTSTR lpszPath, DWORD dwError)
+{
+    ShowTempFileFailure(lpszPath, dwError);
     std::exit(2);
 }
 
@@ -522,11 +542,16 @@ int LoadScene(LPCTSTR lpszDatabase, COutputProgressDialog*& rpProgress)
         }
 
         DeleteAllObjects();
-        if (g_pObjectTableSet->m_nBindStatus != 0)
-            ExitProcess(0);
-        if (LoadObjects(rpProgress, skipped) != 0) {
+        if (g_pObjectTableSet->m_nBindStatus != 0) {
+            // No material table: the data block holds no project of ours
+            // (an empty or foreign database), which no later run mends.
             DeleteSceneTables();
-            return 19;
+            ShowBrokenProgram(ext == ".scr" || ext == ".orv" ? lpszDatabase : static_cast<LPCTSTR>(GetProgramPath()));
+            return 21;
+        }
+        if (int nObjects = LoadObjects(rpProgress, skipped); nObjects != 0) {
+            DeleteSceneTables();
+            return nObjects;
         }
         // The background reads its own row of the materials table.
         if (g_pBackground == nullptr)

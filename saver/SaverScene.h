@@ -73,12 +73,16 @@ int ExtractAppendedData(LPCTSTR lpszProgram, LPCTSTR lpszPayload, LPCTSTR lpszDa
 
 // "<program path> のプログラムは壊れています。", then exit code -7.
 [[noreturn]] void ReportBrokenProgram(LPCTSTR lpszProgram);
+// The same message alone.
+void ShowBrokenProgram(LPCTSTR lpszProgram);
 // "<program path> のプログラムを読み込めません。" with the system's reason,
 // then exit code -7.
 [[noreturn]] void ReportUnreadableProgram(LPCTSTR lpszProgram, DWORD dwError);
 // The temporary folder's disk is full, or the temporary file cannot be
 // made (with the system's reason); then exit code 2.
 [[noreturn]] void ReportTempFileFailure(LPCTSTR lpszPath, DWORD dwError);
+// The same message alone.
+void ShowTempFileFailure(LPCTSTR lpszPath, DWORD dwError);
 
 // The window's preparation: extracts the database unless the cache is
 // valid, opens the settings row (the project globals and this machine's
@@ -90,7 +94,8 @@ void PrepareSaverData(LPCTSTR lpszProgram, LPCTSTR lpszConfigSection, COutputPro
 // Loads the scene from the database (or from the cache of a saver or player
 // file given instead): 0 loaded, 19 cancelled (the progress window is then
 // destroyed, rpProgress cleared and every table closed), 20 no frame surface
-// or no display mode. A material that cannot be loaded in this run is
+// or no display mode, 21 no project in the database or no room for a medium
+// in the temporary folder (the user has been told). A material that cannot be loaded in this run is
 // skipped and kept in the database, and so are its placements; a placement
 // whose material has no row is removed from the database.
 int LoadScene(LPCTSTR lpszDatabase, COutputProgressDialog*& rpProgress);

@@ -7,6 +7,20 @@
 #include "platform/core/Exceptions.h"
 #include "platform/kernel/Kernel.h"
 
+namespace {
+// A copy or write of a medium ran out of disk space since the last look.
+bool g_bDiskFull = false;
+
+bool IsDiskFull(DWORD dwError) { return dwError == ERROR_DISK_FULL || dwError == ERROR_HANDLE_DISK_FULL; }
+} // namespace
+
+BOOL TakeMediaTempDiskFull()
+{
+    const bool full = g_bDiskFull;
+    g_bDiskFull = false;
+    return full ? TRUE : FALSE;
+}
+
 BOOL MakeMediaTempName(LPCTSTR lpszPrefix, CString& name)
 {
     name.Empty();
@@ -76,6 +90,13 @@ BOOL CopyMediaToTemp(LPCTSTR lpszSource, LPCTSTR lpszDest)
     BOOL ok = FALSE;
     try {
         ok = CopyFileWritable(lpszSource, lpszDest, FALSE);
+        if (!ok && IsDiskFull(GetLastError()))
+            g_bDiskFull = true;
+    } catch (CFileException* e) {
+        if (IsDiskFull(static_cast<DWORD>(e->m_lOsError)) || e->m_cause == CFileException::diskFull)
+            g_bDiskFull = true;
+        e->Delete();
+        ok = FALSE;
     } catch (CException* e) {
         e->Delete();
         ok = FALSE;
@@ -97,6 +118,13 @@ BOOL WriteMediaToTemp(LPCTSTR lpszDest, const void* pBytes, DWORD nLength)
         if (nLength != 0)
             file.Write(pBytes, nLength);
         file.Close();
+    } catch (CFileException* e) {
+        if (IsDiskFull(static_cast<DWORD>(e->m_lOsError)) || e->m_cause == CFileException::diskFull)
+            g_bDiskFull = true;
+        e->Delete();
+        file.Abort();
+        RemoveMediaTempFile(lpszDest);
+        return FALSE;
     } catch (CException* e) {
         e->Delete();
         file.Abort();

@@ -22,6 +22,10 @@ BOOL CopyMediaToTemp(LPCTSTR lpszSource, LPCTSTR lpszDest);
 // destination is removed and FALSE returned.
 BOOL WriteMediaToTemp(LPCTSTR lpszDest, const void* pBytes, DWORD nLength);
 
+// TRUE when a copy or write above failed for want of disk space since the
+// last call; the call clears it.
+BOOL TakeMediaTempDiskFull();
+
 // Deletes a temporary file when it exists (read-only or not).
 void RemoveMediaTempFile(LPCTSTR lpszPath);
 

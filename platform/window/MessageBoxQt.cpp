@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -69,8 +70,14 @@ int ShowQtBox(const MessageBoxCall& call)
     }
     // The process tests' answer of modal dialogs (VEL_TEST_MODAL_ANSWER)
     // answers boxes too, without showing them: that button when the box has
-    // it, else the default one.
+    // it, else the default one. What the box would have said goes to
+    // standard error (UTF-8), one box a line, for the test to read.
     if (const char* answer = std::getenv("VEL_TEST_MODAL_ANSWER")) {
+        std::string line = "[box " + box.windowTitle().toStdString() + "] " + box.text().toStdString();
+        for (char& c : line)
+            if (c == '\n')
+                c = ' ';
+        std::fprintf(stderr, "%s\n", line.c_str());
         const int id = std::atoi(answer);
         for (const Choice& c : choices)
             if (c.answer == id)
