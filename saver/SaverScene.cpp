@@ -413,12 +413,9 @@ int ExtractAppendedData(LPCTSTR lpszProgram, LPCTSTR lpszPayload, LPCTSTR lpszDa
     // The database is unpacked under a name of its own and takes the
     // cache's name only once it is whole and stamped, so a run that is
     // killed on the way never leaves a cache that a later run accepts.
-    char fresh[MAX_PATH + 1] = {};
-    if (GetTempFileNameA(g_TempDir, "ddh", 0, fresh) == 0) {
-        dwError = GetLastError();
-        RemoveIfExists(lpszPayload);
-        ReportTempFileFailure(g_TempDir, dwError);
-    }
+    // The name is the program's own (one saver of a program runs at a
+    // time), so no other program's file can ever carry it.
+    const CString fresh = CString(lpszDatabase) + ".new";
     ListTempFile(fresh);
     nResult = UnpackFile(lpszPayload, fresh, pProgress, 5, 5);
     dwError = GetLastError();

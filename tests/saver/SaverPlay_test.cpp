@@ -456,7 +456,7 @@ TEST_F(SaverPlay, CacheIsReusedWhileItsTimeMatchesAndRebuiltWhenNot)
             caches.push_back(e.path());
     ASSERT_EQ(caches.size(), 1u);
     const fs::path cache = caches[0];
-    // Times are kept to the second.
+    // The cache carries the program's time (compared here to the second).
     auto seconds = [](fs::file_time_type t) { return std::chrono::floor<std::chrono::seconds>(t.time_since_epoch()); };
     const auto stamp = fs::last_write_time(m_saver);
     EXPECT_EQ(seconds(fs::last_write_time(cache)), seconds(stamp));

@@ -354,6 +354,16 @@ TEST_F(SaverSceneTest, DamagedProgramShowsItsPathAndEndsWithMinusSeven)
     }
 }
 
+TEST_F(SaverSceneTest, ProgramThatCannotBeReadIsSaidSoNotBroken)
+{
+    // A folder where the program should be: found, but never readable.
+    std::string saver = m_dir + "/Folder.scr";
+    ASSERT_TRUE(std::filesystem::create_directory(saver));
+    EXPECT_EXIT(PrepareSaverData(saver.c_str(), "Folder-Config\\Folder", nullptr), ::testing::ExitedWithCode(249),
+                "\\[box\\] /[^\n]*/Folder\\.scr\n *\x82\xcc\x83v\x83\x8d\x83O\x83\x89\x83\x80\x82\xf0\x93\xc7");
+    EXPECT_FALSE(Exists(CachePath(saver)));
+}
+
 TEST_F(SaverSceneTest, SaversOfOneNameInTwoFoldersKeepTheirOwnCaches)
 {
     std::string first = MakeSaver("Same.scr", {Material(0, "one", Bmp2x1())}, {});

@@ -47,6 +47,7 @@ public:
     {
         for (const char* f : {"tmp", "config", "run", "home"})
             fs::create_directory(m_folder / f);
+        fs::permissions(m_folder / "run", fs::perms::owner_all);
         for (char** e = environ; *e != nullptr; ++e) {
             std::string kv = *e;
             size_t eq = kv.find('=');
