@@ -19,7 +19,6 @@
 #include "engine/media/CDrawSurface.h"
 #include "engine/media/MediaTempFile.h"
 #include "platform/core/CFile.h"
-#include "platform/core/CFileFind.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/MessageBox.h"
 #include "platform/framework/CWinApp.h"
@@ -130,6 +129,14 @@ BOOL StampMatches(LPCTSTR lpszDatabase, const CSaverStamp& program)
     return std::string(text, n) == std::string(FormatStamp(program));
 }
 
+// A temporary file of the extraction, listed at once so that a run that
+// is killed leaves nothing behind after the next clean end.
+void ListTempFile(LPCTSTR lpszPath)
+{
+    if (g_pTempFileList != nullptr)
+        g_pTempFileList->Add(lpszPath);
+}
+
 // Writes the stamp file in one step (a new file moved over the old one);
 // a cache whose stamp could not be written is only extracted again.
 void WriteStamp(LPCTSTR lpszDatabase, const CSaverStamp& program)
@@ -137,6 +144,7 @@ void WriteStamp(LPCTSTR lpszDatabase, const CSaverStamp& program)
     const CString path = StampPath(lpszDatabase);
     const CString fresh = path + ".new";
     const CString text = FormatStamp(program);
+    ListTempFile(fresh);
     CFile file;
     try {
         if (!file.Open(fresh, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
@@ -151,14 +159,6 @@ void WriteStamp(LPCTSTR lpszDatabase, const CSaverStamp& program)
     }
     if (!MoveFileExA(fresh, path, MOVEFILE_REPLACE_EXISTING))
         RemoveIfExists(fresh);
-}
-
-// A temporary file of the extraction, listed at once so that a run that
-// is killed leaves nothing behind after the next clean end.
-void ListTempFile(LPCTSTR lpszPath)
-{
-    if (g_pTempFileList != nullptr)
-        g_pTempFileList->Add(lpszPath);
 }
 
 // Ends the process when the user pressed Cancel; otherwise shows the step.
