@@ -127,7 +127,7 @@ BOOL CSaverApp::InitInstance()
     }
     if (g_TempDir.IsEmpty()) {
         CString text = "一時ファイル用のフォルダを使用できません。\n"
-                       "TMPDIR、XDG_RUNTIME_DIR またはキャッシュ フォルダに書き込めるようにしてください。";
+                       "TMPDIR、XDG_RUNTIME_DIR\nまたはキャッシュ フォルダに書き込めるようにしてください。";
         AfxMessageBox(text, MB_OK);
         return FailStart();
     }

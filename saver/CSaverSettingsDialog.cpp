@@ -144,7 +144,7 @@ void CSaverSettingsDialog::OnOK()
         if (app != nullptr && !app->WriteProfileInt(g_ConfigSection, "StopKeyCheck", m_nStopKeyCheck)) {
             m_bStoreFailed = true;
             AfxMessageBox("設定を保存できませんでした。\n"
-                          "設定フォルダ ($XDG_CONFIG_HOME または ~/.config) に書き込めるか確かめてください。",
+                          "設定フォルダ ($XDG_CONFIG_HOME またはホームの .config) に\n書き込めるか確かめてください。",
                           MB_OK | MB_ICONEXCLAMATION);
         }
         g_StopKeyCheck = static_cast<BYTE>(m_nStopKeyCheck);

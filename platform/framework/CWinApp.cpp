@@ -104,6 +104,9 @@ int vel::AfxWinMain(int argc, char** argv)
 {
     static int s_argc;
     s_argc = argc;
+    CWinApp* app = AfxGetApp();
+    if (app && app->m_pszAppName)
+        vel::SetMessageBoxCaption(app->m_pszAppName);
     if (!vel::EnsureApplication(&s_argc, argv)) {
         // No window can say it: the box goes to standard error.
         const char* display = std::getenv("DISPLAY");
@@ -114,11 +117,8 @@ int vel::AfxWinMain(int argc, char** argv)
         return 1;
     }
     vel::InstallInteractiveMessageBoxes();
-    CWinApp* app = AfxGetApp();
     if (!app)
         return 1;
-    if (app->m_pszAppName)
-        vel::SetMessageBoxCaption(app->m_pszAppName);
     if (!app->InitInstance())
         return app->ExitInstance();
     return app->Run();
