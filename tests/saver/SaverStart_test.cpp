@@ -343,24 +343,44 @@ TEST_F(SaverStart, AKillDuringExtractionNeverLeavesACacheThatIsAccepted)
                                      Project({BlobMaterial(1, RandomBytes(3 << 20, 2)), BlobMaterial(2, "x")})};
     MakeSaver(saverPath, projects[0]);
     HostRun run(saverPath);
-    auto started = std::chrono::steady_clock::now();
-    ASSERT_EQ(run.Run({"/c"}), 0) << run.Errors();
-    const int whole = int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
+    // The extraction runs while the payload's copy exists.
+    auto seen = [&](const char* ext) {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(run.TempDir(), ec))
+            if (e.path().extension() == ext)
+                return true;
+        return false;
+    };
+    auto waitFor = [&](const char* ext, bool present) {
+        while (seen(ext) != present && run.IsRunning())
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        return std::chrono::steady_clock::now();
+    };
+    ASSERT_TRUE(run.Start({"/c"}));
+    const auto copying = waitFor(".dlh", true);
+    const auto unpacked = waitFor(".dlh", false);
+    ASSERT_EQ(run.Wait(), 0) << run.Errors();
+    const unsigned window =
+        unsigned(std::chrono::duration_cast<std::chrono::milliseconds>(unpacked - copying).count()) + 2;
 
+    // Kills at random moments of the extraction, for a few seconds.
     std::mt19937 gen(12345);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
-    int kills = 0;
-    for (int i = 1; std::chrono::steady_clock::now() < end || kills < 3; ++i) {
+    for (int i = 1; std::chrono::steady_clock::now() < end; ++i) {
         MakeSaver(saverPath, projects[i % 2]);
         ASSERT_TRUE(run.Start({"/c"}));
-        std::this_thread::sleep_for(std::chrono::milliseconds(gen() % unsigned(whole)));
-        if (run.IsRunning()) {
-            run.Kill();
-            ++kills;
-        }
+        waitFor(".dlh", true);
+        // The copy takes the first part, the unpacking the rest.
+        std::this_thread::sleep_for(std::chrono::milliseconds(window / 4 + gen() % window));
+        run.Kill();
         MakeSaver(saverPath, projects[(i + 1) % 2]);
         EXPECT_EQ(run.Run({"/c"}), 0) << "run " << i << "\n" << run.Errors();
         EXPECT_EQ(run.Boxes(), std::vector<std::string>()) << "run " << i;
+        // The cache it played holds the whole project (its blob at least).
+        for (const auto& e : fs::directory_iterator(run.TempDir()))
+            if (e.path().extension() == ".ddh") {
+                EXPECT_GT(fs::file_size(e.path()), uintmax_t(3 << 20)) << "run " << i;
+            }
     }
 }
 
