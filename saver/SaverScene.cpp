@@ -541,8 +541,12 @@ int LoadScene(LPCTSTR lpszDatabase, COutputProgressDialog*& rpProgress)
         DeleteAllObjects();
         if (g_pObjectTableSet->m_nBindStatus != 0) {
             // No material table: the data block holds no project of ours
-            // (an empty or foreign database), which no later run mends.
+            // (an empty or foreign database), which no later run mends. The
+            // cache goes, so that no later run takes what the tables made
+            // of it for a project.
             DeleteSceneTables();
+            RemoveIfExists(StampPath(strDatabase));
+            RemoveIfExists(strDatabase);
             ShowBrokenProgram(ext == ".scr" || ext == ".orv" ? lpszDatabase : static_cast<LPCTSTR>(GetProgramPath()));
             return 21;
         }

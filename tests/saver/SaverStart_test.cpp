@@ -274,21 +274,26 @@ TEST_F(SaverStart, WithoutADisplayEveryModeSaysSoAndFails)
 
 TEST_F(SaverStart, DataBlockWithoutAProjectSaysTheProgramIsBroken)
 {
+    // The first look at the tables makes something of the file; the next
+    // start must not take that for a project either.
     struct Case {
         const char* what;
         std::string database;
+        std::vector<const char*> modes;
     } cases[] = {
-        {"empty", ""},
-        {"random bytes", RandomBytes(5000, 7)},
+        {"empty", "", {"/s", "/c"}},
+        {"random bytes", RandomBytes(5000, 7), {"/s", "/c"}},
     };
     for (const Case& c : cases) {
         std::string saver = MakeSaver(m_folder / (std::string(c.what) + "/Play.scr"), c.database);
         HostRun run(saver);
-        EXPECT_NE(run.Run({"/s"}), 0) << c.what;
-        std::vector<std::string> boxes = run.Boxes();
-        ASSERT_EQ(boxes.size(), 1u) << c.what << "\n" << run.Errors();
-        EXPECT_NE(boxes[0].find(saver), std::string::npos) << boxes[0];
-        EXPECT_NE(boxes[0].find(u8"のプログラムは壊れています。"), std::string::npos) << boxes[0];
+        for (const char* mode : c.modes) {
+            EXPECT_NE(run.Run({mode}), 0) << c.what << " " << mode;
+            std::vector<std::string> boxes = run.Boxes();
+            ASSERT_EQ(boxes.size(), 1u) << c.what << " " << mode << "\n" << run.Errors();
+            EXPECT_NE(boxes[0].find(saver), std::string::npos) << boxes[0];
+            EXPECT_NE(boxes[0].find(u8"のプログラムは壊れています。"), std::string::npos) << boxes[0];
+        }
     }
 }
 
