@@ -1,14 +1,27 @@
-// The picture reader of the DIB bitmaps: BMP files, packed DIBs and GIF
-// files, loaded opaque and with black as transparent, then drawn.
+// The picture reader of the DIB bitmaps: BMP files, packed DIBs, GIF files
+// and JPEG files (through a drawable surface), loaded opaque and with black
+// as transparent, then drawn.
+#include "engine/database/TempFiles.h"
 #include "engine/media/CDIBitmap.h"
+#include "engine/media/CDisplayDevice.h"
 
 #include "platform/gdi/SurfaceDC.h"
+
+#include "fuzz/driver/FuzzScratch.h"
 
 #include <cstdint>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // A JPEG is decoded through a drawable surface, which needs the display
+    // and a temporary folder for its copy.
+    static bool ready = [] {
+        g_TempDir = fuzz::Folder().c_str();
+        g_pDisplayDevice = new CDisplayDevice;
+        return true;
+    }();
+    (void)ready;
     if (size > 0x100000)
         return 0;
     std::vector<DWORD> pixels(16 * 16, 0);

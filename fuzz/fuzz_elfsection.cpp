@@ -3,7 +3,7 @@
 #include "platform/resources/ResFile.h"
 #include "platform/resources/ResourceSection.h"
 
-#include <unistd.h>
+#include "fuzz/driver/FuzzScratch.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -11,27 +11,9 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-std::string TempPath()
-{
-    static std::string path;
-    if (path.empty()) {
-        char name[] = "/tmp/vel-fuzz-elf-XXXXXX";
-        int fd = mkstemp(name);
-        if (fd < 0) std::abort();
-        close(fd);
-        path = name;
-        std::atexit([] { unlink(path.c_str()); });
-    }
-    return path;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string path = TempPath();
+    const std::string path = fuzz::Path("program");
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) std::abort();
     if (size) std::fwrite(data, 1, size, f);

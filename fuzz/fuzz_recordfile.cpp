@@ -39,12 +39,15 @@ void Guarded(F f)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     g_TempDir = fuzz::Folder().c_str();
-    const std::string path = fuzz::Path("input.lll");
-    fuzz::WriteFile(path, data, size);
+    if (size == 0)
+        return 0;
     // The first byte picks one of the table names, so that inputs can reach
-    // later directory entries and prefix matches.
+    // later directory entries and prefix matches; the file is the rest, so
+    // its magic is free of the choice.
     static const char* const names[] = {"[T]", "[", "", "[オブジェクト　テーブル]"};
-    const char* name = names[size > 0 ? data[0] % 4 : 0];
+    const char* name = names[data[0] % 4];
+    const std::string path = fuzz::Path("input.lll");
+    fuzz::WriteFile(path, data + 1, size - 1);
 
     FuzzTable t;
     Guarded([&] { t.Open(path, name); });

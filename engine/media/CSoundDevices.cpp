@@ -3,7 +3,11 @@
 #include <cstring>
 #include <vector>
 
-CSoundDevices g_SoundDevices;
+CSoundDevices& CSoundDevices::Instance()
+{
+    static CSoundDevices devices;
+    return devices;
+}
 
 CSoundDevices::CSoundDevices()
     : m_LastResult(MMSYSERR_NOERROR),

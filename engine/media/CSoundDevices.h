@@ -1,4 +1,4 @@
-// The machine's sound devices, counted once when the program starts. The
+// The machine's sound devices, counted once, when a program first asks. The
 // mixer count says whether sound is available at all; without a MIDI output
 // no MIDI sound is loaded.
 #pragma once
@@ -9,6 +9,11 @@ class CSoundDevices {
 public:
     CSoundDevices();
     virtual ~CSoundDevices();
+
+    // The one object of the process, made (and the devices counted) on the
+    // first call: counting opens the audio subsystem, which a program that
+    // never plays a sound should not pay for at start.
+    static CSoundDevices& Instance();
 
     CSoundDevices(const CSoundDevices&) = delete;
     CSoundDevices& operator=(const CSoundDevices&) = delete;
@@ -36,4 +41,4 @@ private:
     BOOL FindSpeakerVolume();
 };
 
-extern CSoundDevices g_SoundDevices;
+#define g_SoundDevices (CSoundDevices::Instance())

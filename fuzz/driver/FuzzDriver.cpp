@@ -1,5 +1,7 @@
 // Runs every file named on the command line (folders are walked) through the
 // harness once. Used to replay kept corpora and as AFL++'s one-file driver.
+#include "fuzz/driver/FuzzCleanup.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -8,7 +10,31 @@
 #include <iterator>
 #include <vector>
 
+#include <unistd.h>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace fuzz {
+namespace {
+std::vector<void (*)()>& Cleanups()
+{
+    static std::vector<void (*)()> list;
+    return list;
+}
+} // namespace
+
+void AtCleanup(void (*fn)()) { Cleanups().push_back(fn); }
+
+void RunCleanups()
+{
+    auto& list = Cleanups();
+    while (!list.empty()) {
+        void (*fn)() = list.back();
+        list.pop_back();
+        fn();
+    }
+}
+} // namespace fuzz
 
 namespace {
 int RunFile(const std::filesystem::path& path)
@@ -41,5 +67,15 @@ int main(int argc, char** argv)
         }
     }
     std::printf("%d inputs run\n", runs);
+    fuzz::RunCleanups();
+#if defined(__SANITIZE_ADDRESS__)
+    // The replays end normally, so that the leak check runs.
     return failures ? 1 : 0;
+#else
+    // A campaign runs one input per process: the exit handlers of the
+    // libraries a harness links (the windowing, codec and audio libraries
+    // among them) would cost more than the input itself.
+    std::fflush(nullptr);
+    _exit(failures ? 1 : 0);
+#endif
 }

@@ -2,6 +2,8 @@
 // input to, removed when the run ends.
 #pragma once
 
+#include "fuzz/driver/FuzzCleanup.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -18,22 +20,27 @@ struct ScratchFolder {
         dir = std::filesystem::temp_directory_path() / ("vel-fuzz-" + std::to_string(rd()));
         std::filesystem::create_directories(dir);
         path = dir.string() + "/";
+        AtCleanup([] { Instance().Remove(); });
     }
-    ~ScratchFolder()
+    ~ScratchFolder() { Remove(); }
+    void Remove()
     {
         std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        if (!dir.empty())
+            std::filesystem::remove_all(dir, ec);
+        dir.clear();
+    }
+    static ScratchFolder& Instance()
+    {
+        static ScratchFolder folder;
+        return folder;
     }
     std::filesystem::path dir;
     std::string path; // ends in '/'
 };
 
 // The folder, ending in '/'.
-inline const std::string& Folder()
-{
-    static ScratchFolder folder;
-    return folder.path;
-}
+inline const std::string& Folder() { return ScratchFolder::Instance().path; }
 
 inline std::string Path(const char* name) { return Folder() + name; }
 
