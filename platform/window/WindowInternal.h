@@ -16,6 +16,7 @@
 class QAbstractItemView;
 class QStandardItemModel;
 class QMimeData;
+class QDialog;
 
 namespace vel {
 namespace win {
@@ -110,6 +111,11 @@ bool DropFiles(Window* w, const QMimeData* mime, QPoint pos);
 
 // List views.
 QAbstractItemView* ListViewOf(HWND hWnd);
+
+// The host library's texts in Japanese from here on (its common dialogs).
+void LoadHostTranslations();
+// Every host dialog passes here before it runs (the image test hook).
+void PrepareHostDialog(QDialog* dialog);
 
 } // namespace win
 } // namespace vel
