@@ -38,6 +38,8 @@ namespace win {
 namespace {
 
 PreTranslateHook g_preTranslate = nullptr;
+InputInterceptor g_interceptor = nullptr;
+POINT g_lastMouse = {0, 0};
 
 HWND OwnWindowOf(QObject* object)
 {
@@ -66,6 +68,12 @@ bool Deliver(HWND target, UINT msg, WPARAM wParam, LPARAM lParam, bool* preTrans
     GetCursorPos(&p);
     m.pt = p;
     m.time = GetMessageTime();
+    if (g_interceptor && ((msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST)))
+        if (g_interceptor(&m)) {
+            if (preTranslated)
+                *preTranslated = true;
+            return true;
+        }
     if (g_preTranslate && ((msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST)))
         if (g_preTranslate(&m)) {
             if (preTranslated)
@@ -451,6 +459,8 @@ private:
                 local = c->widget->mapFromGlobal(e->globalPosition().toPoint());
             }
         }
+        QPoint global = e->globalPosition().toPoint();
+        g_lastMouse = {global.x(), global.y()};
         UINT msg = 0;
         Qt::MouseButton b = e->button();
         int vk = 0;
@@ -495,6 +505,15 @@ void InstallEventBridge(Window* w, QWidget* widget)
 }
 
 void NoteFocus(HWND hWnd) { g_focus = hWnd; }
+
+InputInterceptor SetInputInterceptor(InputInterceptor interceptor)
+{
+    InputInterceptor old = g_interceptor;
+    g_interceptor = interceptor;
+    return old;
+}
+
+POINT LastMousePoint() { return g_lastMouse; }
 
 } // namespace win
 

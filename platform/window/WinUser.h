@@ -450,6 +450,8 @@ typedef MSG* LPMSG;
 #define SM_SWAPBUTTON 23
 #define SM_CXSMICON 49
 #define SM_CYSMICON 50
+#define SM_CXDRAG 68
+#define SM_CYDRAG 69
 
 #define ICON_SMALL 0
 #define ICON_BIG 1

@@ -112,6 +112,13 @@ bool DropFiles(Window* w, const QMimeData* mime, QPoint pos);
 // List views.
 QAbstractItemView* ListViewOf(HWND hWnd);
 
+// Takes every keyboard and mouse message made from a host event before
+// anything else sees it (a drag loop); true: the message is handled.
+typedef bool (*InputInterceptor)(MSG* msg);
+InputInterceptor SetInputInterceptor(InputInterceptor interceptor);
+// The screen position of the last mouse event from the host.
+POINT LastMousePoint();
+
 // The host library's texts in Japanese from here on (its common dialogs).
 void LoadHostTranslations();
 // Every host dialog passes here before it runs (the image test hook).
