@@ -134,13 +134,14 @@ private:
         SetCursor(LoadCursor(nullptr, shape));
     }
 
-    // The target under the pointer: the registered window there or the
-    // nearest of its parents that is registered.
+    // The target under the pointer: the registered window of ours there or
+    // the nearest of its parents that is registered. (Only our own windows
+    // count: the drag's data never leaves the process.)
     void FindTarget(COleDropTarget** target, HWND* window) const
     {
         *target = nullptr;
         *window = nullptr;
-        for (HWND h = WindowFromPoint(m_last); h; h = GetParent(h))
+        for (HWND h = vel::win::OwnWindowFromPoint(m_last); h; h = GetParent(h))
             if (COleDropTarget* t = COleDropTarget::FromWindow(h)) {
                 *target = t;
                 *window = h;

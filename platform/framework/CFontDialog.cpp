@@ -162,7 +162,7 @@ bool ToLogFont(const LOGFONT& start, bool keepFace, const vel::FontDialogRequest
         out.lfCharSet = japanese ? SHIFTJIS_CHARSET : ANSI_CHARSET;
         out.lfPitchAndFamily = QFontDatabase::isFixedPitch(family) ? FIXED_PITCH : VARIABLE_PITCH;
     }
-    if (std::fabs(answer.pointSize - shown.pointSize) >= 0.005 || start.lfHeight == 0)
+    if (answer.pointSize > 0 && (std::fabs(answer.pointSize - shown.pointSize) >= 0.005 || start.lfHeight == 0))
         out.lfHeight = HeightOfPoints(answer.pointSize);
     if (answer.weight != shown.weight)
         out.lfWeight = answer.weight;

@@ -118,6 +118,9 @@ typedef bool (*InputInterceptor)(MSG* msg);
 InputInterceptor SetInputInterceptor(InputInterceptor interceptor);
 // The screen position of the last mouse event from the host.
 POINT LastMousePoint();
+// The window of this process under a screen point (the deepest child), or
+// null; the windows of other processes do not count.
+HWND OwnWindowFromPoint(POINT pt);
 
 // The host library's texts in Japanese from here on (its common dialogs).
 void LoadHostTranslations();

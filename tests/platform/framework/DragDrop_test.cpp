@@ -36,6 +36,7 @@ UINT BlockFormat() { return RegisterClipboardFormat("Velmoria Drag Test Block");
 class CSourceWnd : public CWnd {
 public:
     DWORD m_allowed = DROPEFFECT_COPY;
+    UINT m_format = BlockFormat();
     DROPEFFECT m_result = 12345;
     void OnLButtonDown(UINT, CPoint)
     {
@@ -43,7 +44,7 @@ public:
         HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 16);
         std::strcpy(static_cast<char*>(GlobalLock(h)), "dragged block");
         GlobalUnlock(h);
-        source.CacheGlobalData(static_cast<CLIPFORMAT>(BlockFormat()), h);
+        source.CacheGlobalData(static_cast<CLIPFORMAT>(m_format), h);
         m_result = source.DoDragDrop(m_allowed);
         Log("result " + std::to_string(m_result));
     }
@@ -173,6 +174,14 @@ TEST_F(DragDropTest, EscapeAndADropOutsideCancelWithNothingDelivered)
         std::vector<std::string> expected = {"enter 20,30 L", "over 21,30 L", "leave", "result 0"};
         EXPECT_EQ(m_log, expected);
     }
+    // Data the target does not take: it is asked, refuses, and the drop
+    // only lets it go.
+    m_log.clear();
+    m_source.m_format = RegisterClipboardFormat("Velmoria Drag Test Other");
+    Drag({S::MoveTo(t, 20, 30), S::DropAt(t, 20, 30)});
+    EXPECT_EQ(m_log, (std::vector<std::string>{"enter 20,30 L", "over 20,30 ", "leave", "result 0"}));
+    m_source.m_format = BlockFormat();
+
     // Released before the pointer left the start box: no drag at all.
     m_log.clear();
     Drag({S::MoveTo(m_source, 11, 11), S::DropAt(m_source, 11, 11)});
