@@ -1,5 +1,7 @@
 // The drag loop of COleDataSource::DoDragDrop. While it runs it takes every
-// keyboard and mouse message from the host: the pointer's moves find the
+// keyboard and mouse event from the host, whatever widget it is for (the
+// button's release reaches the widget that was pressed, which need not be a
+// window of ours, such as a list's viewport): the pointer's moves find the
 // drop target under it and tell it, the button's release drops, Escape
 // cancels. Timers and posted messages go on being dispatched, and the
 // target under a resting pointer hears of it again every 50 ms (so a view
@@ -9,6 +11,10 @@
 #include "platform/framework/CWnd.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/window/WindowInternal.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <deque>
 
@@ -51,7 +57,8 @@ public:
         if (s_active)
             return DROPEFFECT_NONE;
         s_active = this;
-        vel::win::InputInterceptor previous = vel::win::SetInputInterceptor(&Intercept);
+        InputFilter filter(this);
+        qApp->installEventFilter(&filter);
         m_script = g_scripted;
         g_scripted = false;
         UINT_PTR timer = SetTimer(nullptr, 0, m_script ? 10 : kOverInterval, nullptr);
@@ -71,52 +78,88 @@ public:
         }
         KillTimer(nullptr, timer);
         SetCursor(cursor);
-        vel::win::SetInputInterceptor(previous);
+        qApp->removeEventFilter(&filter);
         s_active = nullptr;
         return m_result;
     }
 
 private:
-    static bool Intercept(MSG* m)
-    {
-        CDragLoop* self = s_active;
-        if (!self || self->m_done)
-            return false;
-        if (m->message >= WM_MOUSEFIRST && m->message <= WM_MOUSELAST) {
-            if (m->message == WM_MOUSEWHEEL)
+    // Every input event of the host while the drag runs.
+    class InputFilter : public QObject {
+    public:
+        explicit InputFilter(CDragLoop* loop) : m_loop(loop) {}
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            // At the widget that the host's window hands the event to, so
+            // that the window's own bookkeeping (the pressed widget's grab)
+            // goes on as usual.
+            if (!watched->isWidgetType())
+                return false;
+            switch (event->type()) {
+            case QEvent::MouseMove:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+                if (!m_loop->m_done)
+                    m_loop->Mouse(static_cast<QMouseEvent*>(event));
                 return true;
-            POINT pt = {static_cast<SHORT>(LOWORD(m->lParam)), static_cast<SHORT>(HIWORD(m->lParam))};
-            ClientToScreen(m->hwnd, &pt);
-            DWORD keys = static_cast<DWORD>(LOWORD(m->wParam)) & (MK_LBUTTON | MK_RBUTTON | MK_SHIFT | MK_CONTROL | MK_MBUTTON);
-            if (GetKeyState(VK_MENU) < 0)
-                keys |= MK_ALT;
-            UINT up = self->m_button == VK_RBUTTON ? WM_RBUTTONUP : WM_LBUTTONUP;
-            if (m->message == WM_MOUSEMOVE)
-                self->Move(pt, keys);
-            else if (m->message == up)
-                self->Drop(pt, keys);
-            else if (m->message == WM_LBUTTONDOWN || m->message == WM_RBUTTONDOWN || m->message == WM_MBUTTONDOWN)
-                self->Cancel();   // another button ends the drag
-            return true;
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+                if (!m_loop->m_done)
+                    m_loop->Key(static_cast<QKeyEvent*>(event));
+                return true;
+            case QEvent::Wheel:
+            case QEvent::ShortcutOverride:
+                return true;
+            default:
+                return false;
+            }
         }
-        if (m->message == WM_KEYDOWN || m->message == WM_SYSKEYDOWN) {
-            if (m->wParam == VK_ESCAPE)
-                self->Cancel();
-            else
-                self->KeysChanged();
-        } else if (m->message == WM_KEYUP || m->message == WM_SYSKEYUP) {
-            self->KeysChanged();
-        }
-        return true;
+
+    private:
+        CDragLoop* m_loop;
+    };
+
+    static DWORD KeysOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
+    {
+        DWORD keys = 0;
+        if (buttons & Qt::LeftButton) keys |= MK_LBUTTON;
+        if (buttons & Qt::RightButton) keys |= MK_RBUTTON;
+        if (buttons & Qt::MiddleButton) keys |= MK_MBUTTON;
+        if (mods & Qt::ShiftModifier) keys |= MK_SHIFT;
+        if (mods & Qt::ControlModifier) keys |= MK_CONTROL;
+        if (mods & Qt::AltModifier) keys |= MK_ALT;
+        return keys;
     }
 
-    DWORD CurrentKeys() const
+    void Mouse(QMouseEvent* e)
     {
-        DWORD keys = m_keys & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON);
-        if (GetKeyState(VK_SHIFT) < 0) keys |= MK_SHIFT;
-        if (GetKeyState(VK_CONTROL) < 0) keys |= MK_CONTROL;
-        if (GetKeyState(VK_MENU) < 0) keys |= MK_ALT;
-        return keys;
+        QPoint g = e->globalPosition().toPoint();
+        POINT pt = {g.x(), g.y()};
+        DWORD keys = KeysOf(e->buttons(), e->modifiers());
+        Qt::MouseButton ours = m_button == VK_RBUTTON ? Qt::RightButton : Qt::LeftButton;
+        if (e->type() == QEvent::MouseMove)
+            Move(pt, keys);
+        else if (e->type() == QEvent::MouseButtonRelease && e->button() == ours)
+            Drop(pt, keys);
+        else if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
+            Cancel();   // another button ends the drag
+    }
+
+    void Key(QKeyEvent* e)
+    {
+        if (e->type() == QEvent::KeyPress && e->key() == Qt::Key_Escape) {
+            Cancel();
+            return;
+        }
+        DWORD keys = KeysOf(Qt::NoButton, e->modifiers());
+        bool down = e->type() == QEvent::KeyPress;
+        DWORD bit = e->key() == Qt::Key_Shift ? MK_SHIFT : e->key() == Qt::Key_Control ? MK_CONTROL
+                                                         : e->key() == Qt::Key_Alt ? MK_ALT : 0;
+        keys = down ? (keys | bit) : (keys & ~bit);
+        m_keys = (m_keys & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) | keys;
+        if (m_started && m_target)
+            Over();
     }
 
     CPoint ClientPoint() const
@@ -255,13 +298,6 @@ private:
         m_result = DROPEFFECT_NONE;
     }
 
-    void KeysChanged()
-    {
-        m_keys = CurrentKeys();
-        if (m_started && m_target)
-            Over();
-    }
-
     void Tick()
     {
         DWORD now = GetTickCount();
@@ -307,8 +343,16 @@ CDragLoop* CDragLoop::s_active = nullptr;
 DROPEFFECT COleDataSource::DoDragDrop(DWORD dwEffects, LPCRECT lpRectStartDrag, void*)
 {
     // The drag belongs to the button that is down; with none there is none.
-    int button = GetKeyState(VK_LBUTTON) < 0 ? VK_LBUTTON : GetKeyState(VK_RBUTTON) < 0 ? VK_RBUTTON : 0;
-    if (!button || !vel::win::HaveApplication()) {
+    if (!vel::win::HaveApplication()) {
+        g_script.clear();
+        g_scripted = false;
+        return DROPEFFECT_NONE;
+    }
+    Qt::MouseButtons held = QGuiApplication::mouseButtons();
+    int button = (GetKeyState(VK_LBUTTON) < 0 || (held & Qt::LeftButton))    ? VK_LBUTTON
+                 : (GetKeyState(VK_RBUTTON) < 0 || (held & Qt::RightButton)) ? VK_RBUTTON
+                                                                              : 0;
+    if (!button) {
         g_script.clear();
         g_scripted = false;
         return DROPEFFECT_NONE;

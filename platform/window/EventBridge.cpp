@@ -38,7 +38,6 @@ namespace win {
 namespace {
 
 PreTranslateHook g_preTranslate = nullptr;
-InputInterceptor g_interceptor = nullptr;
 POINT g_lastMouse = {0, 0};
 
 HWND OwnWindowOf(QObject* object)
@@ -68,12 +67,6 @@ bool Deliver(HWND target, UINT msg, WPARAM wParam, LPARAM lParam, bool* preTrans
     GetCursorPos(&p);
     m.pt = p;
     m.time = GetMessageTime();
-    if (g_interceptor && ((msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST)))
-        if (g_interceptor(&m)) {
-            if (preTranslated)
-                *preTranslated = true;
-            return true;
-        }
     if (g_preTranslate && ((msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST)))
         if (g_preTranslate(&m)) {
             if (preTranslated)
@@ -250,6 +243,13 @@ public:
         switch (event->type()) {
         case QEvent::KeyPress: return KeyEvent(watched, static_cast<QKeyEvent*>(event), true);
         case QEvent::KeyRelease: return KeyEvent(watched, static_cast<QKeyEvent*>(event), false);
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove: {
+            QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            g_lastMouse = {global.x(), global.y()};
+            return false;
+        }
         case QEvent::FocusIn:
             if (HWND h = OwnWindowOf(watched))
                 MoveFocus(h);
@@ -459,8 +459,6 @@ private:
                 local = c->widget->mapFromGlobal(e->globalPosition().toPoint());
             }
         }
-        QPoint global = e->globalPosition().toPoint();
-        g_lastMouse = {global.x(), global.y()};
         UINT msg = 0;
         Qt::MouseButton b = e->button();
         int vk = 0;
@@ -505,13 +503,6 @@ void InstallEventBridge(Window* w, QWidget* widget)
 }
 
 void NoteFocus(HWND hWnd) { g_focus = hWnd; }
-
-InputInterceptor SetInputInterceptor(InputInterceptor interceptor)
-{
-    InputInterceptor old = g_interceptor;
-    g_interceptor = interceptor;
-    return old;
-}
 
 POINT LastMousePoint() { return g_lastMouse; }
 

@@ -112,11 +112,7 @@ bool DropFiles(Window* w, const QMimeData* mime, QPoint pos);
 // List views.
 QAbstractItemView* ListViewOf(HWND hWnd);
 
-// Takes every keyboard and mouse message made from a host event before
-// anything else sees it (a drag loop); true: the message is handled.
-typedef bool (*InputInterceptor)(MSG* msg);
-InputInterceptor SetInputInterceptor(InputInterceptor interceptor);
-// The screen position of the last mouse event from the host.
+// The screen position of the last mouse event from the host (on any widget).
 POINT LastMousePoint();
 // The window of this process under a screen point (the deepest child), or
 // null; the windows of other processes do not count.
