@@ -391,6 +391,9 @@ void MouseForTest(HWND hWnd, int button, int x, int y)
 namespace {
 
 Qt::MouseButtons g_testButtons;
+// The widget that took the press: while a button is down the pointer's
+// events go to it, wherever the pointer is (the host's implicit grab).
+QPointer<QWidget> g_grab;
 
 Qt::MouseButton HostButton(int button)
 {
@@ -437,13 +440,40 @@ void SendMouse(HWND hWnd, QEvent::Type type, Qt::MouseButton button, int x, int 
     win::Window* w = win::Find(hWnd);
     if (!w || !w->widget)
         return;
-    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
-        g_testButtons |= button;
-    else if (type == QEvent::MouseButtonRelease)
-        g_testButtons &= ~Qt::MouseButtons(button);
     QPointer<QWidget> target = w->widget.data();
     QPointF local(x, y);
     QPointF global = target->mapToGlobal(local);
+    // A list's items are on its viewport, where the user's mouse reaches them.
+    if (QAbstractItemView* list = win::ListViewOf(hWnd)) {
+        QPoint inside = list->viewport()->mapFrom(list, QPoint(x, y));
+        if (list->viewport()->rect().contains(inside)) {
+            target = list->viewport();
+            local = inside;
+        }
+    }
+    // While a button is down the events go to the widget that took the
+    // press, wherever the pointer is (the host's implicit grab).
+    Qt::MouseButtons before = g_testButtons;
+    if (type == QEvent::MouseButtonPress && before == Qt::NoButton) {
+        g_grab = target;
+    } else if (type != QEvent::MouseButtonPress && before != Qt::NoButton && g_grab) {
+        target = g_grab;
+        local = g_grab->mapFromGlobal(global);
+    }
+    // The button's state as the user's press gives it, also where the
+    // event reaches no window of ours (a list's items).
+    int vk = button == Qt::RightButton ? VK_RBUTTON : button == Qt::MiddleButton ? VK_MBUTTON : VK_LBUTTON;
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+        g_testButtons |= button;
+        win::NoteKey(vk, true);
+    } else if (type == QEvent::MouseButtonRelease) {
+        g_testButtons &= ~Qt::MouseButtons(button);
+        win::NoteKey(vk, false);
+        if (g_testButtons == Qt::NoButton)
+            g_grab = nullptr;
+    }
+    if (!target)
+        return;
     HeldModifiers held(modifiers);
     QMouseEvent e(type, local, global, button, g_testButtons, HostModifiers(modifiers));
     e.setTimestamp(++g_testTime);

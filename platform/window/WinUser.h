@@ -763,7 +763,9 @@ void MouseForTest(HWND hWnd, int button, int x, int y);
 // is delivered (GetKeyState sees them then). A button (VK_LBUTTON,
 // VK_RBUTTON, VK_MBUTTON) goes down, the pointer moves with the buttons that
 // are down, a button comes up; a double click is the host's sequence of
-// press, release, double click and release.
+// press, release, double click and release. As with the user's mouse, the
+// events go to a list view's items, and while a button is down they go to
+// the window that took the press (its client position of the point).
 void MouseDownForTest(HWND hWnd, int button, int x, int y, UINT modifiers = 0);
 void MouseMoveForTest(HWND hWnd, int x, int y, UINT modifiers = 0);
 void MouseUpForTest(HWND hWnd, int button, int x, int y, UINT modifiers = 0);

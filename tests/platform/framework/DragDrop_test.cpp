@@ -1,5 +1,6 @@
 #include "platform/framework/COleDataSource.h"
 #include "platform/framework/COleDropTarget.h"
+#include "platform/framework/CListCtrl.h"
 #include "platform/framework/CWnd.h"
 #include "platform/framework/DragDropView.h"
 #include "support/WindowTest.h"
@@ -186,6 +187,46 @@ TEST_F(DragDropTest, EscapeAndADropOutsideCancelWithNothingDelivered)
     m_log.clear();
     Drag({S::MoveTo(m_source, 11, 11), S::DropAt(m_source, 11, 11)});
     EXPECT_EQ(m_log, (std::vector<std::string>{"result 0"}));
+}
+
+// A list whose item drags (LVN_BEGINDRAG) run a drag of the block, as a
+// list of materials does: the press and the moves reach the list's
+// viewport, not a window of ours.
+class CListSourceWnd : public CWnd {
+public:
+    CListCtrl m_list;
+    void OnBeginDrag(NMHDR*, LRESULT* result)
+    {
+        COleDataSource source;
+        HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 16);
+        std::strcpy(static_cast<char*>(GlobalLock(h)), "list item");
+        GlobalUnlock(h);
+        source.CacheGlobalData(static_cast<CLIPFORMAT>(BlockFormat()), h);
+        Log("result " + std::to_string(source.DoDragDrop(DROPEFFECT_COPY)));
+        *result = 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CListSourceWnd, CWnd)
+    ON_NOTIFY(LVN_BEGINDRAG, 7, OnBeginDrag)
+END_MESSAGE_MAP()
+
+TEST_F(DragDropTest, ADragStartedByAListReachesItsTarget)
+{
+    CListSourceWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, "VelTest", "list", WS_POPUP | WS_VISIBLE, 20, 150, 150, 100, nullptr, nullptr));
+    ASSERT_TRUE(wnd.m_list.Create(WS_CHILD | WS_VISIBLE | LVS_LIST | LVS_SINGLESEL, CRect(0, 0, 150, 100), &wnd, 7));
+    ASSERT_EQ(wnd.m_list.InsertItem(0, "素材"), 0);
+    for (int i = 0; i < 5; ++i)
+        vel::ProcessPendingEvents();
+    vel::ScriptDragForTest({S::MoveTo(m_target, 20, 30), S::DropAt(m_target, 20, 30)});
+    vel::MouseDownForTest(wnd.m_list, VK_LBUTTON, 8, 6);
+    vel::MouseMoveForTest(wnd.m_list, 30, 6);   // far enough for the list to begin a drag
+    vel::MouseUpForTest(wnd.m_list, VK_LBUTTON, 30, 6);
+    std::vector<std::string> expected = {"enter 20,30 L", "over 20,30 ", "drop 20,30 1 list item", "result 1"};
+    EXPECT_EQ(m_log, expected);
+    wnd.DestroyWindow();
 }
 
 // A view of its own: it takes every drag and scrolls by what it is asked.
