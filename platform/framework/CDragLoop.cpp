@@ -138,6 +138,12 @@ private:
         POINT pt = {g.x(), g.y()};
         DWORD keys = KeysOf(e->buttons(), e->modifiers());
         Qt::MouseButton ours = m_button == VK_RBUTTON ? Qt::RightButton : Qt::LeftButton;
+        // The key state goes on following the buttons that the drag takes.
+        int vk = e->button() == Qt::RightButton ? VK_RBUTTON : e->button() == Qt::MiddleButton ? VK_MBUTTON : VK_LBUTTON;
+        if (e->type() == QEvent::MouseButtonRelease)
+            vel::win::NoteKey(vk, false);
+        else if (e->type() == QEvent::MouseButtonPress)
+            vel::win::NoteKey(vk, true);
         if (e->type() == QEvent::MouseMove)
             Move(pt, keys);
         else if (e->type() == QEvent::MouseButtonRelease && e->button() == ours)
@@ -148,6 +154,10 @@ private:
 
     void Key(QKeyEvent* e)
     {
+        // The key state goes on following the keys that the drag takes.
+        bool extended = false;
+        if (int vk = vel::win::VirtualKeyFromQt(e->key(), static_cast<unsigned>(e->modifiers()), &extended))
+            vel::win::NoteKey(vk, e->type() == QEvent::KeyPress);
         if (e->type() == QEvent::KeyPress && e->key() == Qt::Key_Escape) {
             Cancel();
             return;
