@@ -6,6 +6,7 @@
 // cancels. Timers and posted messages go on being dispatched, and the
 // target under a resting pointer hears of it again every 50 ms (so a view
 // scrolls while the pointer rests at its edge).
+#include "platform/core/Exceptions.h"
 #include "platform/framework/COleDataSource.h"
 #include "platform/framework/COleDropTarget.h"
 #include "platform/framework/CWnd.h"
@@ -70,7 +71,7 @@ public:
                 break;
             }
             if (msg.message == WM_TIMER && !msg.hwnd && msg.wParam == timer) {
-                Tick();
+                Guarded([this] { Tick(); });
                 continue;
             }
             TranslateMessage(&msg);
@@ -101,12 +102,12 @@ private:
             case QEvent::MouseButtonRelease:
             case QEvent::MouseButtonDblClick:
                 if (!m_loop->m_done)
-                    m_loop->Mouse(static_cast<QMouseEvent*>(event));
+                    m_loop->Guarded([&] { m_loop->Mouse(static_cast<QMouseEvent*>(event)); });
                 return true;
             case QEvent::KeyPress:
             case QEvent::KeyRelease:
                 if (!m_loop->m_done)
-                    m_loop->Key(static_cast<QKeyEvent*>(event));
+                    m_loop->Guarded([&] { m_loop->Key(static_cast<QKeyEvent*>(event)); });
                 return true;
             case QEvent::Wheel:
             case QEvent::ShortcutOverride:
@@ -119,6 +120,22 @@ private:
     private:
         CDragLoop* m_loop;
     };
+
+    // A framework exception that a drop target lets out must not cross the
+    // host's event delivery: it is reported and ends the drag.
+    template <class F> void Guarded(F f)
+    {
+        try {
+            f();
+        } catch (CException* e) {
+            e->ReportError();
+            e->Delete();
+            m_target = nullptr;
+            m_targetWnd = nullptr;
+            m_done = true;
+            m_result = DROPEFFECT_NONE;
+        }
+    }
 
     static DWORD KeysOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
     {

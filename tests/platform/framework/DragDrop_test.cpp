@@ -1,8 +1,10 @@
+#include "platform/core/Exceptions.h"
 #include "platform/framework/COleDataSource.h"
 #include "platform/framework/COleDropTarget.h"
 #include "platform/framework/CListCtrl.h"
 #include "platform/framework/CWnd.h"
 #include "platform/framework/DragDropView.h"
+#include "support/ScriptedMessageBoxes.h"
 #include "support/WindowTest.h"
 
 #include <cstring>
@@ -187,6 +189,25 @@ TEST_F(DragDropTest, EscapeAndADropOutsideCancelWithNothingDelivered)
     m_log.clear();
     Drag({S::MoveTo(m_source, 11, 11), S::DropAt(m_source, 11, 11)});
     EXPECT_EQ(m_log, (std::vector<std::string>{"result 0"}));
+}
+
+TEST_F(DragDropTest, AFrameworkExceptionFromATargetIsReportedAndEndsTheDrag)
+{
+    class CThrowingTarget : public CBlockTarget {
+    public:
+        DROPEFFECT OnDragOver(CWnd*, COleDataObject*, DWORD, CPoint) override { AfxThrowFileException(2, -1, "a.vlm"); }
+    } throwing;
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, "VelTest", "other", WS_POPUP | WS_VISIBLE, 200, 200, 100, 80, nullptr, nullptr));
+    ASSERT_TRUE(throwing.Register(&other));
+    for (int i = 0; i < 5; ++i)
+        vel::ProcessPendingEvents();
+    ScriptedMessageBoxes boxes;
+    Drag({S::MoveTo(other, 10, 10), S::MoveTo(other, 12, 10), S::DropAt(other, 12, 10)});
+    EXPECT_EQ(m_log, (std::vector<std::string>{"enter 10,10 L", "result 0"}));
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    throwing.Revoke();
+    other.DestroyWindow();
 }
 
 // A list whose item drags (LVN_BEGINDRAG) run a drag of the block, as a
