@@ -20,7 +20,7 @@ namespace {
 
 constexpr uint32_t kMagic = 0x46504C43;   // "CLPF"
 constexpr UINT kFirstFormat = 0xC000;
-constexpr size_t kEntries = 1024;
+constexpr size_t kEntries = 0x4000;   // 0xC000 to 0xFFFF
 constexpr size_t kMaxName = 255;
 
 struct Entry {

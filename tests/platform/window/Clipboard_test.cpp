@@ -254,8 +254,8 @@ TEST(ClipboardAcrossProcesses, ARegisteredFormatTravelsByName)
     PrivateXServer server;
     if (server.Display().empty())
         GTEST_SKIP() << "no X server of its own";
-    // A format name of this run, so the number is one the table gives now.
-    std::string name = "Velmoria Test Block " + std::to_string(::getpid());
+    // (A fixed name: registered formats stay for the whole session.)
+    std::string name = "Velmoria Test Block";
     UINT format = RegisterClipboardFormat(name.c_str());
     ASSERT_NE(format, 0u);
     std::string ready = "/tmp/vel-clipboard-ready-" + std::to_string(::getpid());
