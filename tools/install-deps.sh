@@ -10,6 +10,8 @@ packages=(
   xvfb xauth
   # libraries of the programs
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
+  # the Japanese texts of the host library's colour and font dialogs
+  qt6-translations-l10n
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   libsdl2-dev
   libfluidsynth-dev timgm6mb-soundfont

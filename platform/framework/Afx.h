@@ -1,5 +1,5 @@
 // The framework in one include: application, windows, dialogs, data
-// exchange, controls and the file dialog.
+// exchange, controls and the common dialogs (file, colour, font).
 #pragma once
 
 #include "platform/core/Arrays.h"
@@ -7,10 +7,12 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/MessageBox.h"
 #include "platform/framework/CButton.h"
+#include "platform/framework/CColorDialog.h"
 #include "platform/framework/CComboBox.h"
 #include "platform/framework/CDialog.h"
 #include "platform/framework/CEdit.h"
 #include "platform/framework/CFileDialog.h"
+#include "platform/framework/CFontDialog.h"
 #include "platform/framework/CImageList.h"
 #include "platform/framework/CListCtrl.h"
 #include "platform/framework/CRect.h"

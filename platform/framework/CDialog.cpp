@@ -15,10 +15,18 @@ struct TestTemplate {
     const std::vector<DialogInitEntry>* init;
 };
 std::map<UINT, TestTemplate> g_testTemplates;
+vel::ModalDialogHook g_modalHook;
 
 int MulDivRound(int value, int mul, int div) { return div ? static_cast<int>((static_cast<long long>(value) * mul + (value >= 0 ? div / 2 : -div / 2)) / div) : 0; }
 
 } // namespace
+
+vel::ModalDialogHook vel::SetModalDialogHook(ModalDialogHook hook)
+{
+    ModalDialogHook old = std::move(g_modalHook);
+    g_modalHook = std::move(hook);
+    return old;
+}
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_COMMAND(IDOK, OnOK)
@@ -246,6 +254,10 @@ INT_PTR CDialog::DoModal()
         // has that button pressed as soon as it is shown.
         if (const char* answer = std::getenv("VEL_TEST_MODAL_ANSWER"))
             ::PostMessage(m_hWnd, WM_COMMAND, static_cast<WPARAM>(MAKELONG(std::atoi(answer), BN_CLICKED)), 0);
+        // A test's hook runs from inside the loop, once.
+        bool hookPending = static_cast<bool>(g_modalHook);
+        if (hookPending)
+            ::PostMessage(m_hWnd, WM_NULL, 0, 0);
         // The dialog's own loop; a quit ends it and stays set for the
         // loops around it.
         while (m_nModalResult < 0 && m_hWnd && ::IsWindow(m_hWnd)) {
@@ -255,6 +267,14 @@ INT_PTR CDialog::DoModal()
             if (!vel::RunPreTranslate(&msg)) {
                 ::TranslateMessage(&msg);
                 ::DispatchMessage(&msg);
+            }
+            if (hookPending && m_nModalResult < 0 && ::IsWindow(m_hWnd)) {
+                hookPending = false;
+                // A copy: the hook may install another one for the dialogs
+                // it opens.
+                vel::ModalDialogHook hook = g_modalHook;
+                if (hook)
+                    hook(m_nIDTemplate, this);
             }
         }
     }

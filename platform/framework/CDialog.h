@@ -6,6 +6,7 @@
 #include "platform/framework/DataExchange.h"
 #include "platform/resources/DialogTemplate.h"
 
+#include <functional>
 #include <vector>
 
 class CDialog : public CWnd {
@@ -53,3 +54,12 @@ protected:
 private:
     bool LoadTemplate(DialogTemplate& dialog, std::vector<DialogInitEntry>& init) const;
 };
+
+namespace vel {
+// Tests: runs once for every modal dialog as soon as its own loop is running,
+// with the dialog's template id and object, so that a test can drive a
+// dialog that a command opens inside its handler (press its buttons, type,
+// choose, end it). Returns the previous hook; empty: none.
+typedef std::function<void(UINT nIDTemplate, CDialog* pDialog)> ModalDialogHook;
+ModalDialogHook SetModalDialogHook(ModalDialogHook hook);
+} // namespace vel

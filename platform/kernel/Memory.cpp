@@ -45,19 +45,6 @@ int Protection(DWORD flProtect)
 }
 } // namespace
 
-HGLOBAL GlobalAlloc(UINT uFlags, size_t dwBytes)
-{
-    if (uFlags != GMEM_FIXED)
-        return nullptr;
-    return std::malloc(dwBytes ? dwBytes : 1);
-}
-
-HGLOBAL GlobalFree(HGLOBAL hMem)
-{
-    std::free(hMem);
-    return nullptr;
-}
-
 LPVOID VirtualAlloc(LPVOID lpAddress, size_t dwSize, DWORD flAllocationType, DWORD flProtect)
 {
     if (dwSize == 0)

@@ -38,6 +38,7 @@ namespace win {
 namespace {
 
 PreTranslateHook g_preTranslate = nullptr;
+POINT g_lastMouse = {0, 0};
 
 HWND OwnWindowOf(QObject* object)
 {
@@ -242,6 +243,13 @@ public:
         switch (event->type()) {
         case QEvent::KeyPress: return KeyEvent(watched, static_cast<QKeyEvent*>(event), true);
         case QEvent::KeyRelease: return KeyEvent(watched, static_cast<QKeyEvent*>(event), false);
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove: {
+            QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            g_lastMouse = {global.x(), global.y()};
+            return false;
+        }
         case QEvent::FocusIn:
             if (HWND h = OwnWindowOf(watched))
                 MoveFocus(h);
@@ -495,6 +503,8 @@ void InstallEventBridge(Window* w, QWidget* widget)
 }
 
 void NoteFocus(HWND hWnd) { g_focus = hWnd; }
+
+POINT LastMousePoint() { return g_lastMouse; }
 
 } // namespace win
 

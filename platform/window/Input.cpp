@@ -15,6 +15,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPointer>
 #include <QListWidget>
 #include <QSlider>
@@ -385,6 +386,139 @@ void MouseForTest(HWND hWnd, int button, int x, int y)
         return;
     QMouseEvent release(QEvent::MouseButtonRelease, local, global, b, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &release);
+}
+
+namespace {
+
+Qt::MouseButtons g_testButtons;
+// The widget that took the press: while a button is down the pointer's
+// events go to it, wherever the pointer is (the host's implicit grab).
+QPointer<QWidget> g_grab;
+
+Qt::MouseButton HostButton(int button)
+{
+    return button == VK_RBUTTON ? Qt::RightButton : button == VK_MBUTTON ? Qt::MiddleButton : Qt::LeftButton;
+}
+
+Qt::KeyboardModifiers HostModifiers(UINT modifiers)
+{
+    Qt::KeyboardModifiers mods;
+    if (modifiers & MK_SHIFT) mods |= Qt::ShiftModifier;
+    if (modifiers & MK_CONTROL) mods |= Qt::ControlModifier;
+    if (modifiers & 0x20) mods |= Qt::AltModifier;
+    return mods;
+}
+
+// The modifier keys are down while one event is delivered.
+class HeldModifiers {
+public:
+    explicit HeldModifiers(UINT modifiers)
+    {
+        static const int keys[] = {VK_SHIFT, VK_CONTROL, VK_MENU};
+        static const UINT bits[] = {MK_SHIFT, MK_CONTROL, 0x20};
+        for (int i = 0; i < 3; ++i) {
+            m_saved[i] = win::g_keys[keys[i]];
+            if (modifiers & bits[i])
+                win::g_keys[keys[i]] |= 0x80;
+        }
+    }
+    ~HeldModifiers()
+    {
+        win::g_keys[VK_SHIFT] = m_saved[0];
+        win::g_keys[VK_CONTROL] = m_saved[1];
+        win::g_keys[VK_MENU] = m_saved[2];
+    }
+    HeldModifiers(const HeldModifiers&) = delete;
+    HeldModifiers& operator=(const HeldModifiers&) = delete;
+
+private:
+    BYTE m_saved[3];
+};
+
+void SendMouse(HWND hWnd, QEvent::Type type, Qt::MouseButton button, int x, int y, UINT modifiers)
+{
+    win::Window* w = win::Find(hWnd);
+    if (!w || !w->widget)
+        return;
+    QPointer<QWidget> target = w->widget.data();
+    QPointF local(x, y);
+    QPointF global = target->mapToGlobal(local);
+    // A list's items are on its viewport, where the user's mouse reaches them.
+    if (QAbstractItemView* list = win::ListViewOf(hWnd)) {
+        QPoint inside = list->viewport()->mapFrom(list, QPoint(x, y));
+        if (list->viewport()->rect().contains(inside)) {
+            target = list->viewport();
+            local = inside;
+        }
+    }
+    // While a button is down the events go to the widget that took the
+    // press, wherever the pointer is (the host's implicit grab).
+    Qt::MouseButtons before = g_testButtons;
+    if (type == QEvent::MouseButtonPress && before == Qt::NoButton) {
+        g_grab = target;
+    } else if (type != QEvent::MouseButtonPress && before != Qt::NoButton && g_grab) {
+        target = g_grab;
+        local = g_grab->mapFromGlobal(global);
+    }
+    // The button's state as the user's press gives it, also where the
+    // event reaches no window of ours (a list's items).
+    int vk = button == Qt::RightButton ? VK_RBUTTON : button == Qt::MiddleButton ? VK_MBUTTON : VK_LBUTTON;
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+        g_testButtons |= button;
+        win::NoteKey(vk, true);
+    } else if (type == QEvent::MouseButtonRelease) {
+        g_testButtons &= ~Qt::MouseButtons(button);
+        win::NoteKey(vk, false);
+        if (g_testButtons == Qt::NoButton)
+            g_grab = nullptr;
+    }
+    if (!target)
+        return;
+    HeldModifiers held(modifiers);
+    QMouseEvent e(type, local, global, button, g_testButtons, HostModifiers(modifiers));
+    e.setTimestamp(++g_testTime);
+    QCoreApplication::sendEvent(target, &e);
+}
+
+} // namespace
+
+void MouseDownForTest(HWND hWnd, int button, int x, int y, UINT modifiers)
+{
+    SendMouse(hWnd, QEvent::MouseButtonPress, HostButton(button), x, y, modifiers);
+}
+
+void MouseMoveForTest(HWND hWnd, int x, int y, UINT modifiers)
+{
+    SendMouse(hWnd, QEvent::MouseMove, Qt::NoButton, x, y, modifiers);
+}
+
+void MouseUpForTest(HWND hWnd, int button, int x, int y, UINT modifiers)
+{
+    SendMouse(hWnd, QEvent::MouseButtonRelease, HostButton(button), x, y, modifiers);
+}
+
+void DoubleClickForTest(HWND hWnd, int button, int x, int y, UINT modifiers)
+{
+    Qt::MouseButton b = HostButton(button);
+    SendMouse(hWnd, QEvent::MouseButtonPress, b, x, y, modifiers);
+    SendMouse(hWnd, QEvent::MouseButtonRelease, b, x, y, modifiers);
+    SendMouse(hWnd, QEvent::MouseButtonDblClick, b, x, y, modifiers);
+    SendMouse(hWnd, QEvent::MouseButtonRelease, b, x, y, modifiers);
+}
+
+void WheelForTest(HWND hWnd, int delta, int x, int y, UINT modifiers)
+{
+    win::Window* w = win::Find(hWnd);
+    if (!w || !w->widget)
+        return;
+    QPointer<QWidget> target = w->widget.data();
+    QPointF local(x, y);
+    QPointF global = target->mapToGlobal(local);
+    HeldModifiers held(modifiers);
+    QWheelEvent e(local, global, QPoint(), QPoint(0, delta), g_testButtons, HostModifiers(modifiers),
+                  Qt::NoScrollPhase, false);
+    e.setTimestamp(++g_testTime);
+    QCoreApplication::sendEvent(target, &e);
 }
 
 void TypeText(HWND hWnd, const char* cp932Text)

@@ -99,6 +99,7 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define WM_MBUTTONUP 0x0208
 #define WM_MBUTTONDBLCLK 0x0209
 #define WM_MOUSEWHEEL 0x020A
+#define WHEEL_DELTA 120
 #define WM_MOUSELAST 0x020A
 #define WM_SIZING 0x0214
 #define WM_CAPTURECHANGED 0x0215
@@ -449,6 +450,8 @@ typedef MSG* LPMSG;
 #define SM_SWAPBUTTON 23
 #define SM_CXSMICON 49
 #define SM_CYSMICON 50
+#define SM_CXDRAG 68
+#define SM_CYDRAG 69
 
 #define ICON_SMALL 0
 #define ICON_BIG 1
@@ -736,6 +739,9 @@ int LiveWindowCount();
 // set.
 UINT TimerIntervalForTest(HWND hWnd, UINT_PTR nIDEvent);
 bool SaveWindowImage(HWND hWnd, const char* pngPath);
+// Tests: the next common colour or font dialog that the host shows saves its
+// image (PNG) once it has been drawn, and is then cancelled.
+void CaptureNextHostDialogForTest(const char* pngPath);
 // Tests: simulate a user's click on a control (through the widget, so the
 // notifications are the ones a real click gives).
 void ClickControl(HWND hWnd);
@@ -752,6 +758,21 @@ void PressKeyForTest(HWND hWnd, int vk, UINT modifiers = 0);
 // Tests: the user presses and releases a mouse button (VK_LBUTTON,
 // VK_RBUTTON) at a client position of hWnd, or only moves there (0).
 void MouseForTest(HWND hWnd, int button, int x, int y);
+// Tests: the mouse in separate steps at client positions of hWnd, with the
+// modifier keys (MK_SHIFT, MK_CONTROL, and 0x20 for Alt) held while the event
+// is delivered (GetKeyState sees them then). A button (VK_LBUTTON,
+// VK_RBUTTON, VK_MBUTTON) goes down, the pointer moves with the buttons that
+// are down, a button comes up; a double click is the host's sequence of
+// press, release, double click and release. As with the user's mouse, the
+// events go to a list view's items, and while a button is down they go to
+// the window that took the press (its client position of the point).
+void MouseDownForTest(HWND hWnd, int button, int x, int y, UINT modifiers = 0);
+void MouseMoveForTest(HWND hWnd, int x, int y, UINT modifiers = 0);
+void MouseUpForTest(HWND hWnd, int button, int x, int y, UINT modifiers = 0);
+void DoubleClickForTest(HWND hWnd, int button, int x, int y, UINT modifiers = 0);
+// Tests: the wheel turns by delta (WHEEL_DELTA a notch, positive away from
+// the user) with the pointer at a client position of hWnd.
+void WheelForTest(HWND hWnd, int delta, int x, int y, UINT modifiers = 0);
 // Tests: the user types text into an edit control (as input: EN_CHANGE and
 // EN_UPDATE follow).
 void TypeText(HWND hWnd, const char* cp932Text);

@@ -1034,6 +1034,8 @@ int GetSystemMetrics(int nIndex)
     case SM_CXSMICON:
     case SM_CYSMICON: return 16;
     case SM_SWAPBUTTON: return 0;
+    case SM_CXDRAG:
+    case SM_CYDRAG: return 4;   // the drag starts once the pointer leaves this box around the press
     }
     return 0;
 }

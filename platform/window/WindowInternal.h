@@ -16,6 +16,7 @@
 class QAbstractItemView;
 class QStandardItemModel;
 class QMimeData;
+class QDialog;
 
 namespace vel {
 namespace win {
@@ -110,6 +111,17 @@ bool DropFiles(Window* w, const QMimeData* mime, QPoint pos);
 
 // List views.
 QAbstractItemView* ListViewOf(HWND hWnd);
+
+// The screen position of the last mouse event from the host (on any widget).
+POINT LastMousePoint();
+// The window of this process under a screen point (the deepest child), or
+// null; the windows of other processes do not count.
+HWND OwnWindowFromPoint(POINT pt);
+
+// The host library's texts in Japanese from here on (its common dialogs).
+void LoadHostTranslations();
+// Every host dialog passes here before it runs (the image test hook).
+void PrepareHostDialog(QDialog* dialog);
 
 } // namespace win
 } // namespace vel
