@@ -9,6 +9,7 @@
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Mutex.h"
 #include "platform/kernel/Process.h"
+#include "saver/SaverEnd.h"
 #include "saver/SaverGlobals.h"
 #include "saver/SaverModes.h"
 
@@ -150,6 +151,7 @@ BOOL CSaverApp::FailStart()
 
 BOOL CSaverApp::InitInstance()
 {
+    CatchSaverEndSignals();
     // Random motion differs at every start.
     std::srand(GetTickCount());
     SetRegistryKey(kRegistryKey);
@@ -271,6 +273,7 @@ BOOL CSaverApp::StartChild(int argc, char** argv)
     }
     std::vector<std::string> args(argv + 1, argv + argc);
     RunChildMode(args);
-    // The child leaves at once: its host cleans up after it.
+    // The child leaves at once, yet not its media copies nor its names.
+    ReleaseChildTempFiles();
     ExitProcess(0);
 }
