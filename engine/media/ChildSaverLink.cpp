@@ -30,6 +30,9 @@ namespace {
 
 // Numbered names tried after the plain one before the search gives up.
 const int kMaxNumberedNames = 1000;
+// How long the exchange waits for a child whose mutex it found abandoned: its
+// one thread is gone, and the process is about to end.
+const DWORD kDyingChildWait = 1000;
 
 EmbedTimeouts& Timeouts()
 {
@@ -321,7 +324,7 @@ void ExchangeChildFrame(CBKObjectData& bk)
     if (r != WAIT_OBJECT_0) {
         // A time-out, or a child that died holding S.
         bk.m_bRunning = FALSE;
-        ReapChildSaver(bk);
+        ReapChildSaver(bk, r == WAIT_TIMEOUT ? 0 : kDyingChildWait);
         return;
     }
     r = WaitForSingleObject(bk.m_hAckMutex, t.exchange);
@@ -330,7 +333,7 @@ void ExchangeChildFrame(CBKObjectData& bk)
         bk.m_bRunning = FALSE;
     ReleaseMutex(bk.m_hStandbyMutex);
     if (!bk.m_bRunning)
-        ReapChildSaver(bk);
+        ReapChildSaver(bk, childGone ? kDyingChildWait : 0);
     if (childGone)
         return;   // its last frame may be half written
 
@@ -356,11 +359,12 @@ void ExchangeChildFrame(CBKObjectData& bk)
         pSurface->Unlock(pBits);
 }
 
-void ReapChildSaver(CBKObjectData& bk)
+void ReapChildSaver(CBKObjectData& bk, DWORD nWait)
 {
     // Looking at a child process that has ended collects it; its handle
     // keeps the exit code.
-    HasEnded(bk.m_ChildProcess.hProcess);
+    if (bk.m_ChildProcess.hProcess != nullptr)
+        WaitForSingleObject(bk.m_ChildProcess.hProcess, nWait);
 }
 
 void StopChildSaverLink(CBKObjectData& bk, CWnd* pHostWindow)

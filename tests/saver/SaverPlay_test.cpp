@@ -579,29 +579,54 @@ TEST_F(SaverPlay, PreviewFollowsTheHostWindowsSize)
     EXPECT_EQ(run->Wait(20000), 0u);
 }
 
-// The settings dialog cut off from outside: its X connection cut as xkill
-// does, or its window destroyed by another client. Either way the process
-// ends without a crash and deletes its temporary copies; a cut connection
-// ends with the host library's status 1, a destroyed window as a close.
-TEST_F(SaverPlay, SettingsCutOffFromOutsideEndCleanly)
+// A saver cut off from outside: its X connection cut as xkill does, or its
+// window destroyed by another client. Either way the process ends without a
+// crash and deletes its temporary copies; a cut connection ends with the
+// host library's status 1, a destroyed window as a close does.
+TEST_F(SaverPlay, SaverCutOffFromOutsideEndsCleanly)
 {
     std::filesystem::create_directories(m_folder / "Copies");
     const std::string saver = MakeSaver("Copies/Play.scr", 0, true);
-    for (bool cutConnection : {true, false}) {
-        SCOPED_TRACE(cutConnection ? "connection cut" : "window destroyed");
+    struct Case {
+        const char* mode;
+        bool cutConnection;
+    } cases[] = {{"/c", true}, {"/c", false}, {"/s", true}, {"/s", false}, {"/p", true}, {"/p", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + (c.cutConnection ? " connection cut" : " window destroyed"));
+        const std::string mode = c.mode;
         auto run = NewRun(-1, saver);
-        ASSERT_TRUE(run->Start({"/c"}));
-        uint32_t dialog = WindowTitled(*run, "Play");
-        ASSERT_NE(dialog, 0u);
-        ASSERT_TRUE(WaitFor([&] { return LookAt(dialog).square || !run->IsRunning(); }));
+        uint32_t host = 0, window = 0;
+        if (mode == "/c") {
+            ASSERT_TRUE(run->Start({"/c"}));
+            window = WindowTitled(*run, "Play");
+            ASSERT_NE(window, 0u);
+            ASSERT_TRUE(WaitFor([&] { return LookAt(window).square || !run->IsRunning(); }));
+        } else if (mode == "/p") {
+            host = m_x->CreateWindow({100, 80, 400, 300}, 0x000000);
+            ASSERT_TRUE(run->Start({"/p", std::to_string(host)}));
+            ASSERT_TRUE(WaitFor([&] { return LookAt(host).square || !run->IsRunning(); }));
+            for (uint32_t w : m_x->Children(host))
+                if (m_x->IsViewable(w))
+                    window = w;
+        } else {
+            ASSERT_TRUE(run->Start({"/s"}));
+            ASSERT_TRUE(WaitFor([&] { return LookAtScreen().square || !run->IsRunning(); }));
+            for (uint32_t w : m_x->WindowsOfProcess(run->Pid()))
+                if (m_x->Parent(w) == m_x->Root())
+                    window = w;
+        }
+        ASSERT_NE(window, 0u);
         ASSERT_FALSE(LeftCopies(run->TempDir()).empty());
-        if (cutConnection)
-            m_x->KillClient(dialog);
+        if (c.cutConnection)
+            m_x->KillClient(window);
         else
-            m_x->DestroyWindow(dialog);
-        EXPECT_EQ(run->Wait(20000), cutConnection ? 1u : 0u);
+            m_x->DestroyWindow(window);
+        EXPECT_EQ(run->Wait(20000), c.cutConnection ? 1u : 0u);
         EXPECT_EQ(LeftCopies(run->TempDir()), std::vector<std::string>());
-        EXPECT_EQ(run->ProfileInt("Play", "Play-Config\\Play", "StopKeyCheck", -1), -1) << "nothing is stored";
+        if (mode == "/c")
+            EXPECT_EQ(run->ProfileInt("Play", "Play-Config\\Play", "StopKeyCheck", -1), -1) << "nothing is stored";
+        if (host != 0)
+            m_x->DestroyWindow(host);
     }
 }
 
