@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
