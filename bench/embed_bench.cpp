@@ -1,7 +1,9 @@
 // One frame exchanged with a child saver at 1920 x 1080 x 32: the host's
 // draw of an other-saver background against a second process that follows
 // the child's side of the turn-taking and writes a whole frame each time.
-// This program is its own child: started with /in it acts the child.
+// This program is its own child: started with /in it acts the child. Beside
+// it, the two block copies of a frame that any exchange makes, as its
+// baseline (the goal: the exchange within three times their time).
 #include "engine/database/ProjectGlobals.h"
 #include "engine/media/CBKObjectData.h"
 #include "engine/media/CDisplayDevice.h"
@@ -121,5 +123,25 @@ void BM_ChildFrameExchange(benchmark::State& state)
     g_pDisplayDevice = nullptr;
 }
 BENCHMARK(BM_ChildFrameExchange)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The baseline of the exchange: the two block copies of a whole frame that
+// it cannot do without (the child's into the mapping, the host's out of it),
+// between buffers that are already in memory.
+void BM_TwoFrameCopies(benchmark::State& state)
+{
+    const size_t bytes = size_t(1920) * 1080 * 4;
+    std::vector<unsigned char> frame(bytes, 0x5A), shared(bytes, 0), surface(bytes, 0);
+    unsigned n = 0;
+    for (auto _ : state) {
+        frame[0] = static_cast<unsigned char>(++n);
+        std::memcpy(shared.data(), frame.data(), bytes);
+        benchmark::ClobberMemory();
+        std::memcpy(surface.data(), shared.data(), bytes);
+        benchmark::DoNotOptimize(surface.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+BENCHMARK(BM_TwoFrameCopies)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

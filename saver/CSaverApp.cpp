@@ -10,6 +10,7 @@
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Mutex.h"
 #include "platform/kernel/Process.h"
+#include "saver/SaverEnd.h"
 #include "saver/SaverGlobals.h"
 #include "saver/SaverModes.h"
 
@@ -115,6 +116,7 @@ BOOL CSaverApp::FailStart()
 
 BOOL CSaverApp::InitInstance()
 {
+    CatchSaverEndSignals();
     // Random motion differs at every start.
     std::srand(GetTickCount());
     SetRegistryKey(kRegistryKey);
@@ -246,6 +248,7 @@ BOOL CSaverApp::StartChild(int argc, char** argv)
     }
     std::vector<std::string> args(argv + 1, argv + argc);
     RunChildMode(args);
-    // The child leaves at once: its host cleans up after it.
+    // The child leaves at once, yet not its media copies nor its names.
+    ReleaseChildTempFiles();
     ExitProcess(0);
 }

@@ -189,6 +189,8 @@ void CSaverWnd::OnTimer(UINT_PTR nIDEvent)
         return;
 
     DrawFrame(1, 1);
+    if (m_nMode == SAVER_MODE_PREVIEW)
+        FollowParentSize();
     if (m_nMode == SAVER_MODE_SETTINGS || m_nMode == SAVER_MODE_PREVIEW) {
         CRect client;
         GetClientRect(&client);
@@ -200,6 +202,21 @@ void CSaverWnd::OnTimer(UINT_PTR nIDEvent)
         PresentFrameOn(g_pDisplayDevice, g_pFrameSurface, 1.0);
         StartTimer();
     }
+}
+
+void CSaverWnd::FollowParentSize()
+{
+    // The host of a preview may be resized at any time; the preview keeps
+    // covering its client area.
+    RECT host = {};
+    if (g_hParentWnd == nullptr || !::GetClientRect(g_hParentWnd, &host))
+        return;
+    CRect own;
+    GetWindowRect(&own);
+    const int nWidth = int(host.right - host.left);
+    const int nHeight = int(host.bottom - host.top);
+    if (nWidth > 0 && nHeight > 0 && (own.Width() != nWidth || own.Height() != nHeight))
+        SetWindowPos(nullptr, 0, 0, nWidth, nHeight, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CSaverWnd::OnPaint()

@@ -45,6 +45,9 @@ public:
                         void* pContext = nullptr);
     // Sets the frame timer to one frame time.
     void StartTimer();
+    // A preview in another program's window: takes the size of the host's
+    // client area when it has changed.
+    void FollowParentSize();
 
     void OnTimer(UINT_PTR nIDEvent);
     void OnPaint();

@@ -213,7 +213,10 @@ BOOL RunChildFrameLoop(CWnd* pSaverWnd)
         CloseHandle(hMapping);
         return FALSE;
     }
-    CDrawSurface transfer(DWORD(g_ChildArgs.width), DWORD(g_ChildArgs.height), DWORD(g_ChildArgs.bits));
+    // The host reads the mapping as pixels of its own surface's depth, which
+    // may differ from this process's display (a full-screen host of 16 bits).
+    CDrawSurface transfer;
+    transfer.CreateBlankOfDepth(DWORD(g_ChildArgs.width), DWORD(g_ChildArgs.height), DWORD(g_ChildArgs.bits));
     if (transfer.m_pDDSurface == nullptr) {
         CloseHandle(hMapping);
         return FALSE;

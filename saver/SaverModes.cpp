@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 CWnd* NewSaverWindow(int nMode) { return new CSaverWnd(nMode); }
 
@@ -31,15 +32,18 @@ bool SaverStartCancelled(const CWnd* pWnd)
 
 bool RunSettingsDialogModal(CWnd*& rpMainWnd)
 {
-    CSaverSettingsDialog dlg;
-    rpMainWnd = &dlg;
-    dlg.DoModal();
+    // On the heap: a program that ends from inside the dialog (the host
+    // library leaves with exit when the display's connection breaks) deletes
+    // its main window at the end.
+    std::unique_ptr<CSaverSettingsDialog> dlg(new CSaverSettingsDialog);
+    rpMainWnd = dlg.get();
+    dlg->DoModal();
     rpMainWnd = nullptr;
     // A preview that could not be made ends the dialog at once; unless the
     // user cancelled its start-up, that is a failed start.
-    if (dlg.m_bStoreFailed)
+    if (dlg->m_bStoreFailed)
         return false;
-    const CSaverWnd* pPreview = dynamic_cast<const CSaverWnd*>(dlg.m_pPreview);
+    const CSaverWnd* pPreview = dynamic_cast<const CSaverWnd*>(dlg->m_pPreview);
     return pPreview == nullptr || pPreview->m_nCreateResult != SAVER_CREATE_FAILED;
 }
 

@@ -151,6 +151,8 @@ void CBKObjectData::SetDefaults()
     m_hAckMutex = nullptr;
     std::memset(&m_ChildProcess, 0, sizeof(m_ChildProcess));
     m_hFrameMapping = nullptr;
+    m_pFrameView = nullptr;
+    m_nFrameViewSize = 0;
     m_hAtomClaim = nullptr;
     m_nRowID = 0;
 }
@@ -378,10 +380,14 @@ INT CBKObjectData::Draw(LONG nFrame, CDrawSurface* pTarget, LONG x, LONG y, doub
             break;
         }
         case bkSaver:
-            if (m_bRunning)
+            if (m_bRunning) {
                 ExchangeChildFrame(*this);
-            else if (!DrawSaverPlaceholder())
-                return 0;
+            } else {
+                // A child that lost its connection may end any time later.
+                ReapChildSaver(*this);
+                if (!DrawSaverPlaceholder())
+                    return 0;
+            }
             break;
         default:
             return 0;

@@ -78,6 +78,10 @@ public:
     HANDLE m_hAckMutex;
     PROCESS_INFORMATION m_ChildProcess;
     HANDLE m_hFrameMapping;
+    // The host's read-only view of the frame mapping, made at the first
+    // exchange and kept until the objects are closed; null before.
+    const BYTE* m_pFrameView;
+    size_t m_nFrameViewSize;
     // Holds the name of the child's start-up atom while the connection
     // lives, so that no other host picks the same name.
     HANDLE m_hAtomClaim;

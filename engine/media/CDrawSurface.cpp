@@ -210,6 +210,17 @@ void CDrawSurface::Release()
 
 INT CDrawSurface::CreateBlank(DWORD nWidth, DWORD nHeight, DWORD nBitsPerPixel)
 {
+    return MakeBlank(nWidth, nHeight, nBitsPerPixel, false);
+}
+
+INT CDrawSurface::CreateBlankOfDepth(DWORD nWidth, DWORD nHeight, DWORD nBitsPerPixel)
+{
+    const bool exact = nBitsPerPixel == 16 || nBitsPerPixel == 24 || nBitsPerPixel == 32;
+    return MakeBlank(nWidth, nHeight, nBitsPerPixel, exact);
+}
+
+INT CDrawSurface::MakeBlank(DWORD nWidth, DWORD nHeight, DWORD nBitsPerPixel, bool bExactDepth)
+{
     if (!g_pSurfaceFactory)
         return m_Status = 1;
     IDirectDraw* dd = DisplayDirectDraw();
@@ -224,6 +235,15 @@ INT CDrawSurface::CreateBlank(DWORD nWidth, DWORD nHeight, DWORD nBitsPerPixel)
         desc.dwWidth = nWidth;
         desc.dwHeight = nHeight;
         desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+        if (bExactDepth) {
+            desc.dwFlags |= DDSD_PIXELFORMAT;
+            desc.ddpfPixelFormat.dwSize = sizeof(desc.ddpfPixelFormat);
+            desc.ddpfPixelFormat.dwFlags = DDPF_RGB;
+            desc.ddpfPixelFormat.dwRGBBitCount = depth;
+            desc.ddpfPixelFormat.dwRBitMask = depth == 16 ? 0xF800u : 0xFF0000u;
+            desc.ddpfPixelFormat.dwGBitMask = depth == 16 ? 0x07E0u : 0x00FF00u;
+            desc.ddpfPixelFormat.dwBBitMask = depth == 16 ? 0x001Fu : 0x0000FFu;
+        }
         hr = g_pSurfaceFactory->CreateSurface(dd, &desc, nullptr, &bounds, 0, nullptr, IID_IDXSurface,
                                               reinterpret_cast<void**>(&m_pDXSurface));
         if (FAILED(hr))

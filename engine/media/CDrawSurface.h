@@ -41,6 +41,10 @@ public:
     void Release();
 
     INT CreateBlank(DWORD nWidth, DWORD nHeight, DWORD nBitsPerPixel);
+    // A blank surface that holds exactly 16, 24 or 32 bits a pixel (RGB
+    // 5-6-5 or 8-8-8), whatever the display's depth, as a surface of that
+    // depth on a display of that depth would; other depths as CreateBlank.
+    INT CreateBlankOfDepth(DWORD nWidth, DWORD nHeight, DWORD nBitsPerPixel);
     INT LoadFile(LPCTSTR lpszPath, DWORD nBitsPerPixel);
     INT LoadPicture(LPCTSTR lpszPath, DWORD nBitsPerPixel);
     INT LoadMemory(const void* pBytes, DWORD nSize, DWORD nBitsPerPixel);
@@ -87,6 +91,7 @@ public:
     DDSURFACEDESC* m_pLockDesc;
 
 private:
+    INT MakeBlank(DWORD nWidth, DWORD nHeight, DWORD nBitsPerPixel, bool bExactDepth);
     void DrawDIB(CDIBitmap* pDIB);
     bool m_bFactoryUser = false;
 };

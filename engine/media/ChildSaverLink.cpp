@@ -30,6 +30,9 @@ namespace {
 
 // Numbered names tried after the plain one before the search gives up.
 const int kMaxNumberedNames = 1000;
+// How long the exchange waits for a child whose mutex it found abandoned: its
+// one thread is gone, and the process is about to end.
+const DWORD kDyingChildWait = 1000;
 
 EmbedTimeouts& Timeouts()
 {
@@ -101,6 +104,10 @@ void TerminateAndWait(HANDLE hProcess)
 
 void CloseObjects(CBKObjectData& bk)
 {
+    if (bk.m_pFrameView != nullptr)
+        UnmapViewOfFile(bk.m_pFrameView);
+    bk.m_pFrameView = nullptr;
+    bk.m_nFrameViewSize = 0;
     CloseMutexHandle(bk.m_hAckMutex);
     CloseMutexHandle(bk.m_hStandbyMutex);
     CloseMutexHandle(bk.m_hAtomClaim);
@@ -306,11 +313,18 @@ BOOL StartChildSaverLink(CBKObjectData& bk, CWnd* pHostWindow, LPCTSTR lpszBaseN
 void ExchangeChildFrame(CBKObjectData& bk)
 {
     const EmbedTimeouts& t = CurrentEmbedTimeouts();
+    // A child that has ended between two turns holds no mutex that could
+    // tell: its process does (and is collected by the look).
+    if (HasEnded(bk.m_ChildProcess.hProcess)) {
+        bk.m_bRunning = FALSE;
+        return;
+    }
     ReleaseMutex(bk.m_hAckMutex);
     DWORD r = WaitForSingleObject(bk.m_hStandbyMutex, t.exchange);
     if (r != WAIT_OBJECT_0) {
         // A time-out, or a child that died holding S.
         bk.m_bRunning = FALSE;
+        ReapChildSaver(bk, r == WAIT_TIMEOUT ? 0 : kDyingChildWait);
         return;
     }
     r = WaitForSingleObject(bk.m_hAckMutex, t.exchange);
@@ -318,25 +332,39 @@ void ExchangeChildFrame(CBKObjectData& bk)
     if (r != WAIT_OBJECT_0)
         bk.m_bRunning = FALSE;
     ReleaseMutex(bk.m_hStandbyMutex);
+    if (!bk.m_bRunning)
+        ReapChildSaver(bk, childGone ? kDyingChildWait : 0);
     if (childGone)
         return;   // its last frame may be half written
 
     CDrawSurface* pSurface = bk.m_pBackSurface;
     if (pSurface == nullptr || bk.m_hFrameMapping == nullptr)
         return;
-    const BYTE* view = static_cast<const BYTE*>(MapViewOfFile(bk.m_hFrameMapping, FILE_MAP_READ, 0, 0, 0));
-    if (view == nullptr)
-        return;
-    MEMORY_BASIC_INFORMATION info;
-    size_t mapped = VirtualQuery(view, &info, sizeof(info)) != 0 ? info.RegionSize : 0;
+    // The view lives as long as the connection, as the child's does: mapping
+    // a frame's worth of memory anew for every frame costs more than the
+    // copy itself.
+    if (bk.m_pFrameView == nullptr) {
+        bk.m_pFrameView = static_cast<const BYTE*>(MapViewOfFile(bk.m_hFrameMapping, FILE_MAP_READ, 0, 0, 0));
+        if (bk.m_pFrameView == nullptr)
+            return;
+        MEMORY_BASIC_INFORMATION info;
+        bk.m_nFrameViewSize = VirtualQuery(bk.m_pFrameView, &info, sizeof(info)) != 0 ? info.RegionSize : 0;
+    }
     void* pBits = pSurface->Lock();
     if (pBits != nullptr && pSurface->m_pLockDesc != nullptr) {
         size_t bytes = size_t(pSurface->m_pLockDesc->lPitch) * pSurface->m_pLockDesc->dwHeight;
-        std::memcpy(pBits, view, std::min(bytes, mapped));
+        std::memcpy(pBits, bk.m_pFrameView, std::min(bytes, bk.m_nFrameViewSize));
     }
     if (pBits != nullptr)
         pSurface->Unlock(pBits);
-    UnmapViewOfFile(view);
+}
+
+void ReapChildSaver(CBKObjectData& bk, DWORD nWait)
+{
+    // Looking at a child process that has ended collects it; its handle
+    // keeps the exit code.
+    if (bk.m_ChildProcess.hProcess != nullptr)
+        WaitForSingleObject(bk.m_ChildProcess.hProcess, nWait);
 }
 
 void StopChildSaverLink(CBKObjectData& bk, CWnd* pHostWindow)

@@ -68,6 +68,12 @@ BOOL StartChildSaverLink(CBKObjectData& bk, CWnd* pHostWindow, LPCTSTR lpszBaseN
 // One frame exchange; a child that times out or has gone ends the
 // connection (not running), and the surface keeps the last frame.
 void ExchangeChildFrame(CBKObjectData& bk);
+// Collects the child's process once it has ended, so that a child that was
+// killed or left by itself stays no zombie while the host runs on; the
+// handle and its exit code stay until the stop. nWait: how long to wait for
+// a child that is known to be ending; a running child is left alone after
+// that.
+void ReapChildSaver(CBKObjectData& bk, DWORD nWait = 0);
 // Closes the child's window (only a window of the child's process), waits
 // for the child to end while the host's messages are dispatched, ends it
 // when it does not, and closes every object.

@@ -4,6 +4,7 @@
 #include "platform/kernel/CommandLine.h"
 #include "platform/kernel/HandleTable.h"
 #include "platform/kernel/Kernel.h"
+#include "platform/kernel/SharedSegment.h"
 
 #include <cerrno>
 #include <chrono>
@@ -369,6 +370,9 @@ DWORD GetCurrentProcessId()
 void ExitProcess(UINT uExitCode)
 {
     std::fflush(nullptr);
+    // As the system closes every handle of a process that ends, the names
+    // this process holds are given up; names of others stay.
+    vel::ReleaseNamesAtExit();
     ::_exit(vel::HostExitCode(static_cast<int>(uExitCode)));
 }
 

@@ -86,7 +86,8 @@ BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode);
 DWORD GetProcessId(HANDLE hProcess);
 DWORD GetCurrentProcessId();
 // Ends this process at once with the exit code (vel::HostExitCode's rule),
-// after flushing the C library's streams; no clean-up of the program runs.
+// after flushing the C library's streams and giving up the names of the
+// kernel objects it holds; no clean-up of the program runs.
 [[noreturn]] void ExitProcess(UINT uExitCode);
 
 namespace vel {

@@ -68,8 +68,12 @@ void CAudioOutput::Mix(int16_t* out, size_t count)
 
 bool CAudioOutput::InitSubsystemLocked()
 {
-    if (!m_subsystem)
+    if (!m_subsystem) {
+        // The termination signals stay the program's: the audio library
+        // would otherwise turn them into events that nobody reads.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         m_subsystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    }
     return m_subsystem;
 }
 

@@ -129,12 +129,32 @@ public:
             // parent; the window then ends here as well.
             auto* d = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
             auto it = g_embedded.find(d->window);
-            if (it == g_embedded.end())
+            if (it != g_embedded.end()) {
+                HWND h = it->second;
+                g_embedded.erase(it);
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [h]() { DestroyWindow(h); }, Qt::QueuedConnection);
                 return false;
-            HWND h = it->second;
-            g_embedded.erase(it);
+            }
+            // Another client destroyed a top-level window of ours: the
+            // window ends as if it had been destroyed here. (A window that
+            // we destroy ourselves, or whose native window was made anew,
+            // no longer has this id.)
+            HWND h = d->event == d->window ? OwnWindowOf(d->window) : nullptr;
+            if (h == nullptr || (GetWindowLong(h, GWL_STYLE) & WS_CHILD) != 0)
+                return false;
+            const xcb_window_t id = d->window;
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [h]() { DestroyWindow(h); }, Qt::QueuedConnection);
+                QCoreApplication::instance(),
+                [h, id]() {
+                    if (OwnWindowOf(id) != h)
+                        return;
+                    DestroyWindow(h);
+                    // A loop that waits for messages (a modal dialog's) looks
+                    // at its window again.
+                    PostMessage(nullptr, WM_NULL, 0, 0);
+                },
+                Qt::QueuedConnection);
             return false;
         }
         default:
@@ -152,6 +172,14 @@ void WatchForeignEvents()
         return;
     filter = new ForeignEventFilter;
     QCoreApplication::instance()->installNativeEventFilter(filter);
+}
+
+bool DisplayConnectionLost()
+{
+    static xcb_connection_t* c = nullptr;
+    if (c == nullptr)
+        c = Connection();
+    return c != nullptr && xcb_connection_has_error(c) != 0;
 }
 
 void StampProcessId(unsigned long nativeId)

@@ -29,6 +29,10 @@ void EmbedInForeign(HWND child, QWidget* widget, HWND foreignParent);
 // Starts listening for the X11 events that reach our windows from outside
 // (a close from another process, the loss of a foreign parent). Idempotent.
 void WatchForeignEvents();
+// True once the connection to the X server has broken (the server went, or
+// a client cut ours off as xkill does). The host library then ends the
+// program with exit, and its widgets must no longer be touched.
+bool DisplayConnectionLost();
 // Marks a native window of ours with our process id (_NET_WM_PID).
 void StampProcessId(unsigned long nativeId);
 

@@ -8,6 +8,7 @@
 // wake-up dispatches them.
 #include "platform/window/WindowInternal.h"
 
+#include "platform/window/EndSignals.h"
 #include "platform/window/ForeignWindow.h"
 
 #include "platform/core/CString.h"
@@ -205,6 +206,7 @@ void PostQuitMessage(int nExitCode)
 BOOL PeekMessage(LPMSG lpMsg, HWND hWnd, UINT first, UINT last, UINT remove)
 {
     vel::win::RunHostEvents(false);
+    vel::win::DeliverEndSignals();
     auto& queue = vel::win::g_queue;
     for (auto it = queue.begin(); it != queue.end(); ++it) {
         if (!vel::win::Matches(*it, hWnd, first, last))

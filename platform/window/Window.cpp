@@ -431,7 +431,10 @@ BOOL DestroyWindow(HWND hWnd)
         return FALSE;
     if (vel::win::CaptureWindow() == hWnd)
         ReleaseCapture();
-    if (w->widget && !(w->style & WS_CHILD))
+    // Without a display the widgets are left as they are: the program is
+    // ending, and the host library can no longer hide or delete them.
+    const bool displayLost = w->widget && vel::win::DisplayConnectionLost();
+    if (w->widget && !(w->style & WS_CHILD) && !displayLost)
         w->widget->hide();
     SendMessage(hWnd, WM_DESTROY, 0, 0);
     // Children after their parent, as the platform does.
@@ -453,7 +456,11 @@ BOOL DestroyWindow(HWND hWnd)
     }
     w->destroyed = true;
     w->object = nullptr;
-    if (w->widget) {
+    if (w->widget && displayLost) {
+        static auto* s_leftWidgets = new std::vector<QWidget*>;
+        s_leftWidgets->push_back(w->widget.data());
+        w->widget = nullptr;
+    } else if (w->widget) {
         w->widget->hide();
         w->widget->removeEventFilter(nullptr);
         w->widget->deleteLater();

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -68,20 +69,42 @@ CString SquareKey(int frame)
     return FormatKeyLine(keyLineImage, frame, t);
 }
 
-// The project database: 40 frames at 20 a second on 640 x 480 x 16.
-std::string ProjectBytes(int forcedExitKey)
+std::string JpegPicture() { return TempFolder::Read(VEL_TEST_DATA_DIR "/display/blue8x8.jpg"); }
+
+// The project database: 40 frames at 20 a second on 640 x 480 x 16. With
+// a copy, a JPEG picture joins the materials: the saver keeps a temporary
+// copy of it while it plays.
+std::string ProjectBytes(int forcedExitKey, bool withCopy = false)
 {
     const uint32_t colour = ((kGround & 0xFF) << 16) | (kGround & 0xFF00) | (kGround >> 16);
     std::string packed = forcedExitKey ? std::string(CEnvironmentSet::MakePackedSettings("", forcedExitKey)) : "";
     std::string script = std::string(SquareKey(0)) + std::string(SquareKey(1)) + std::string(SquareKey(kFrames));
+    std::vector<std::string> materials = {
+        Record({L(0), T(CBKObjectData::kReservedName), B(U32(colour)), T(CBKObjectData::kKindColour), T("")}),
+        Record({L(1), T("赤"), B(RedSquareBmp()), T("bmp"), T("GraphicMoveType0,")})};
+    if (withCopy)
+        materials.push_back(Record({L(2), T("青"), B(JpegPicture()), T("bmp"), T("GraphicMoveType0,")}));
     return File({{CEnvironmentSet::kTableName,
                   {Record({L(1), L(kFrames), T(std::string(CEnvironmentSet::FormatScreenMode(kWidth, kHeight, 16))),
                            T("20"), L(0), T("作者"), T("情報"), T(packed)})}},
-                 {CObjectTableSet::kTableName,
-                  {Record({L(0), T(CBKObjectData::kReservedName), B(U32(colour)), T(CBKObjectData::kKindColour), T("")}),
-                   Record({L(1), T("赤"), B(RedSquareBmp()), T("bmp"), T("GraphicMoveType0,")})}},
+                 {CObjectTableSet::kTableName, materials},
                  {CWorldObjectTableSet::kTableName,
                   {Record({L(0), T("ev0"), T("赤"), T(CWorldObjectTableSet::kPositionText), T(script), B("")})}}});
+}
+
+// What a run leaves in its temporary folder besides what the next run
+// reuses (the database cache, the cleanup list, an extracted child saver):
+// copies of media and the like.
+std::vector<std::string> LeftCopies(const std::string& dir)
+{
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        const std::string ext = e.path().extension().string();
+        if (ext != ".ddh" && ext != ".scr" && name.rfind("Velmoriadef.fil", 0) != 0)
+            left.push_back(name);
+    }
+    return left;
 }
 
 bool Near(uint32_t a, uint32_t b, int tolerance)
@@ -154,9 +177,9 @@ protected:
     }
 
     // A saver file of the project in the test's folder.
-    std::string MakeSaver(const std::string& name, int forcedExitKey)
+    std::string MakeSaver(const std::string& name, int forcedExitKey, bool withCopy = false)
     {
-        std::string db = m_folder.Write(name + ".db", ProjectBytes(forcedExitKey));
+        std::string db = m_folder.Write(name + ".db", ProjectBytes(forcedExitKey, withCopy));
         std::string saver = m_folder / name;
         std::string error = BuildSaverFile(VEL_SAVER_PROGRAM, db, saver);
         EXPECT_EQ(error, "");
@@ -482,3 +505,129 @@ TEST_F(SaverPlay, CacheIsReusedWhileItsTimeMatchesAndRebuiltWhenNot)
 
 } // namespace
 
+
+namespace {
+
+// A session's SIGTERM or SIGHUP and a terminal's SIGINT end every mode as a
+// close does: status 0, and the temporary copies of the run are deleted.
+TEST_F(SaverPlay, TerminationSignalsEndLikeACloseAndLeaveNoCopies)
+{
+    std::filesystem::create_directories(m_folder / "Copies");
+    const std::string saver = MakeSaver("Copies/Play.scr", 0, true);
+    struct Case {
+        const char* mode;
+        int signal;
+    } cases[] = {{"/s", SIGTERM}, {"/s", SIGINT}, {"/s", SIGHUP}, {"/p", SIGTERM}, {"/c", SIGINT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.signal));
+        auto run = NewRun(-1, saver);
+        uint32_t host = 0;
+        if (std::string(c.mode) == "/p") {
+            host = m_x->CreateWindow({100, 80, 400, 300}, 0x000000);
+            ASSERT_TRUE(run->Start({"/p", std::to_string(host)}));
+            ASSERT_TRUE(WaitFor([&] { return LookAt(host).square || !run->IsRunning(); }));
+        } else if (std::string(c.mode) == "/c") {
+            ASSERT_TRUE(run->Start({"/c"}));
+            uint32_t dialog = WindowTitled(*run, "Play");
+            ASSERT_NE(dialog, 0u);
+            ASSERT_TRUE(WaitFor([&] { return LookAt(dialog).square || !run->IsRunning(); }));
+        } else {
+            ASSERT_TRUE(run->Start({"/s"}));
+            ASSERT_TRUE(WaitFor([&] { return LookAtScreen().square || !run->IsRunning(); }));
+        }
+        ASSERT_TRUE(run->IsRunning());
+        ASSERT_FALSE(LeftCopies(run->TempDir()).empty()) << "the picture's copy while it plays";
+
+        ::kill(pid_t(run->Pid()), c.signal);
+        EXPECT_EQ(run->Wait(20000), 0u);
+        EXPECT_EQ(LeftCopies(run->TempDir()), std::vector<std::string>());
+        if (host != 0)
+            m_x->DestroyWindow(host);
+    }
+}
+
+// The preview covers its host window whatever size the host takes later.
+TEST_F(SaverPlay, PreviewFollowsTheHostWindowsSize)
+{
+    uint32_t host = m_x->CreateWindow({100, 80, 400, 300}, 0x000000);
+    auto run = NewRun();
+    ASSERT_TRUE(run->Start({"/p", std::to_string(host)}));
+    ASSERT_TRUE(WaitFor([&] { return LookAt(host).square || !run->IsRunning(); }));
+    auto previewSize = [&] {
+        XRect r;
+        for (uint32_t w : m_x->Children(host))
+            if (m_x->IsViewable(w) && m_x->Geometry(w, r))
+                return std::make_pair(r.width, r.height);
+        return std::make_pair(0, 0);
+    };
+    for (auto size : {std::make_pair(600, 420), std::make_pair(200, 150)}) {
+        m_x->Resize(host, size.first, size.second);
+        EXPECT_TRUE(WaitFor([&] { return previewSize() == size; }, 10000))
+            << size.first << "x" << size.second << ": " << previewSize().first << "x" << previewSize().second;
+        // The picture is stretched over the whole of it.
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                Seen s = LookAt(host);
+                return s.square && s.place.x <= 1 && s.place.width >= size.first - 2 &&
+                       s.place.height >= size.second - 2;
+            },
+            10000))
+            << size.first << "x" << size.second;
+    }
+    EXPECT_TRUE(run->IsRunning());
+    m_x->DestroyWindow(host);
+    EXPECT_EQ(run->Wait(20000), 0u);
+}
+
+// A saver cut off from outside: its X connection cut as xkill does, or its
+// window destroyed by another client. Either way the process ends without a
+// crash and deletes its temporary copies; a cut connection ends with the
+// host library's status 1, a destroyed window as a close does.
+TEST_F(SaverPlay, SaverCutOffFromOutsideEndsCleanly)
+{
+    std::filesystem::create_directories(m_folder / "Copies");
+    const std::string saver = MakeSaver("Copies/Play.scr", 0, true);
+    struct Case {
+        const char* mode;
+        bool cutConnection;
+    } cases[] = {{"/c", true}, {"/c", false}, {"/s", true}, {"/s", false}, {"/p", true}, {"/p", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + (c.cutConnection ? " connection cut" : " window destroyed"));
+        const std::string mode = c.mode;
+        auto run = NewRun(-1, saver);
+        uint32_t host = 0, window = 0;
+        if (mode == "/c") {
+            ASSERT_TRUE(run->Start({"/c"}));
+            window = WindowTitled(*run, "Play");
+            ASSERT_NE(window, 0u);
+            ASSERT_TRUE(WaitFor([&] { return LookAt(window).square || !run->IsRunning(); }));
+        } else if (mode == "/p") {
+            host = m_x->CreateWindow({100, 80, 400, 300}, 0x000000);
+            ASSERT_TRUE(run->Start({"/p", std::to_string(host)}));
+            ASSERT_TRUE(WaitFor([&] { return LookAt(host).square || !run->IsRunning(); }));
+            for (uint32_t w : m_x->Children(host))
+                if (m_x->IsViewable(w))
+                    window = w;
+        } else {
+            ASSERT_TRUE(run->Start({"/s"}));
+            ASSERT_TRUE(WaitFor([&] { return LookAtScreen().square || !run->IsRunning(); }));
+            for (uint32_t w : m_x->WindowsOfProcess(run->Pid()))
+                if (m_x->Parent(w) == m_x->Root())
+                    window = w;
+        }
+        ASSERT_NE(window, 0u);
+        ASSERT_FALSE(LeftCopies(run->TempDir()).empty());
+        if (c.cutConnection)
+            m_x->KillClient(window);
+        else
+            m_x->DestroyWindow(window);
+        EXPECT_EQ(run->Wait(20000), c.cutConnection ? 1u : 0u);
+        EXPECT_EQ(LeftCopies(run->TempDir()), std::vector<std::string>());
+        if (mode == "/c")
+            EXPECT_EQ(run->ProfileInt("Play", "Play-Config\\Play", "StopKeyCheck", -1), -1) << "nothing is stored";
+        if (host != 0)
+            m_x->DestroyWindow(host);
+    }
+}
+
+} // namespace

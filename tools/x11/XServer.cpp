@@ -208,6 +208,23 @@ void XServer::DestroyWindow(uint32_t window)
     Sync();
 }
 
+void XServer::Resize(uint32_t window, int width, int height)
+{
+    if (m_c == nullptr)
+        return;
+    const uint32_t values[] = {uint32_t(width), uint32_t(height)};
+    xcb_configure_window(m_c, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    Sync();
+}
+
+void XServer::KillClient(uint32_t window)
+{
+    if (m_c == nullptr)
+        return;
+    xcb_kill_client(m_c, window);
+    Sync();
+}
+
 void XServer::Focus(uint32_t window)
 {
     if (m_c == nullptr)

@@ -55,6 +55,10 @@ public:
     uint32_t FocusedWindow();
     // Asks a window to close as a window manager does (WM_DELETE_WINDOW).
     bool RequestClose(uint32_t window);
+    // Gives the window a new size, its corner staying where it is.
+    void Resize(uint32_t window, int width, int height);
+    // Cuts the connection of the client that made the window, as xkill does.
+    void KillClient(uint32_t window);
 
     // Input through XTest; false without the extension.
     bool HasXTest();

@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -241,6 +244,38 @@ TEST_F(ChildSaverLinkTest, ChildThatDiesLeavesTheLastFrame)
     EXPECT_EQ(code, 7u);
     bk->StopChildSaver(m_pHost);
     EXPECT_EQ(bk->m_ChildProcess.hProcess, nullptr);
+}
+
+// The state letter of a process in /proc ('Z' for a zombie), 0 when it is
+// gone.
+char ProcessState(DWORD pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t close = stat.rfind(") ");
+    return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+}
+
+// A child killed from outside: the exchange that finds it gone collects it,
+// so that no zombie stays while the host runs on; its handle still tells
+// how it ended.
+TEST_F(ChildSaverLinkTest, KilledChildIsCollectedWhenTheConnectionEnds)
+{
+    ChildOptions o;
+    auto bk = Background(WriteChildScript(m_folder, "killed.sh", o));
+    ASSERT_TRUE(StartChildSaverLink(*bk, m_pHost, "Killed"));
+    DrawOnce(*bk, 1);
+    const DWORD pid = bk->m_ChildProcess.dwProcessId;
+    ASSERT_NE(ProcessState(pid), 0);
+    ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+    for (int n = 2; n <= 20 && bk->m_bRunning; ++n)
+        DrawOnce(*bk, n);
+    EXPECT_FALSE(bk->m_bRunning);
+    EXPECT_EQ(ProcessState(pid), 0) << "no zombie";
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeProcess(bk->m_ChildProcess.hProcess, &code));
+    EXPECT_EQ(code, 128u + SIGKILL);
+    bk->StopChildSaver(m_pHost);
 }
 
 // Starts that end early leave the background idle; the stop then ends
