@@ -24,6 +24,10 @@ void BlitBlendRow32(uint32_t* o, const uint32_t* f, const uint32_t* b, int n, ui
 void BlitBlendKeyedRow32(uint32_t* o, const uint32_t* f, const uint32_t* b, int n, uint32_t wf, DWORD lo,
                          DWORD span);
 
+// A row enlarged by a whole factor k: d[i] = s[i / k] for i < n, the
+// nearest-pixel picks of that scale.
+void BlitWidenRow32(uint32_t* d, const uint32_t* s, int n, int k);
+
 // Whether the 256-bit forms are used: by default when the processor has
 // them. Tests turn them off to check the 128-bit forms; turning them on
 // does nothing on a processor without them.

@@ -307,9 +307,14 @@ void BlitCopy(const BlitBuffer& dst, const BlitRect& dr, const BlitBuffer& src, 
     const int factor = sw % dw == 0 ? sw / dw : 0;
     const bool strided = factor >= 2 && sb == db && db != 3 && !mirrorX;
     const int firstX = sr.left + factor / 2;
+    // Enlarging 32-bit rows by a whole factor k repeats each source pixel k
+    // times: destination pixel i takes source pixel i / k, the pick of the
+    // pixel centres.
+    const int widen = dw % sw == 0 ? dw / sw : 0;
+    const bool widened = widen >= 2 && sb == 4 && db == 4 && !mirrorX && !useKey;
     // Rows of one pixel format that are neither whole reductions nor plain
     // mirrors gather through a column map.
-    const bool gathered = sb == db && db != 3 && !strided && !(dw == sw && mirrorX && !useKey);
+    const bool gathered = sb == db && db != 3 && !strided && !widened && !(dw == sw && mirrorX && !useKey);
     int* columns = nullptr;
     if (gathered) {
         columns = ColumnMapBuffer(dw);
@@ -328,6 +333,8 @@ void BlitCopy(const BlitBuffer& dst, const BlitRect& dr, const BlitBuffer& src, 
                 ReverseRow(reinterpret_cast<uint32_t*>(d), reinterpret_cast<const uint32_t*>(s) + sr.left, dw);
             else
                 ReverseRow(reinterpret_cast<uint16_t*>(d), reinterpret_cast<const uint16_t*>(s) + sr.left, dw);
+        } else if (widened) {
+            BlitWidenRow32(reinterpret_cast<uint32_t*>(d), reinterpret_cast<const uint32_t*>(s) + sr.left, dw, widen);
         } else if (strided) {
             if (db == 4)
                 StrideRow<uint32_t>(d, s + firstX * 4, dw, factor, useKey, keyLow, span);
@@ -341,6 +348,30 @@ void BlitCopy(const BlitBuffer& dst, const BlitRect& dr, const BlitBuffer& src, 
         } else {
             fn(d, s, start, step, dw, mirrorX, keyLow, span);
         }
+        lastRow = syy;
+    }
+}
+
+void BlitStretchOpaque(const BlitBuffer& dst, const BlitRect& dr, const BlitBuffer& src, const BlitRect& sr)
+{
+    const int dw = dr.Width(), dh = dr.Height(), sw = sr.Width(), sh = sr.Height();
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || dst.bitCount != 32)
+        return;
+    int lastRow = -1;
+    for (int y = 0; y < dh; ++y) {
+        const int syy = MapIndex(y, dh, sh, sr.top, false);
+        BYTE* d = dst.bits + LONG(dr.top + y) * dst.pitch + dr.left * 4;
+        if (syy == lastRow) {
+            std::memcpy(d, d - dst.pitch, size_t(dw) * 4);
+            continue;
+        }
+        // One row through the copy (its column picks and conversions),
+        // then made opaque while it is in the cache.
+        BlitCopy(dst, BlitRect{dr.left, dr.top + y, dr.right, dr.top + y + 1}, src,
+                 BlitRect{sr.left, syy, sr.right, syy + 1}, false, false, false, 0, 0);
+        uint32_t* p = reinterpret_cast<uint32_t*>(d);
+        for (int i = 0; i < dw; ++i)
+            p[i] |= 0xFF000000u;
         lastRow = syy;
     }
 }

@@ -268,4 +268,48 @@ TEST(BlitterTest, Blend32GivesTheRoundedByteBlendInBothRowForms)
     }
 }
 
+// Enlarging by a whole factor (the rows that repeat each pixel k times) and
+// the opaque stretch of the full-screen window pick the pixel centres of
+// any other scale: column s0 + floor((2j + 1) sw / (2 dw)), the same for
+// rows; the stretch converts 16 and 24 bits, sets the top byte, and
+// touches nothing outside its rectangle.
+TEST(BlitterTest, EnlargingAndOpaqueStretchPickPixelCentres)
+{
+    RowForms forms;
+    struct Case {
+        int sw, sh, dw, dh;
+    };
+    const Case cases[] = {{13, 3, 26, 7}, {20, 2, 40, 4}, {9, 2, 27, 3}, {7, 3, 28, 3},
+                          {64, 6, 128, 13}, {10, 5, 23, 11}, {40, 9, 13, 4}};
+    for (bool wide : {true, false})
+    for (const Case& c : cases)
+    for (int bits : {16, 24, 32})
+    for (bool stretch : {false, true}) {
+        if (!stretch && bits != 32)
+            continue;
+        BlitSetWideRows(wide);
+        SCOPED_TRACE(testing::Message() << (wide ? "wide, " : "narrow, ") << c.sw << "x" << c.sh << " to " << c.dw
+                                        << "x" << c.dh << ", " << bits << " bits" << (stretch ? ", stretch" : ""));
+        const int left = 3, top = 1;
+        Pixels src(left + c.sw + 2, top + c.sh + 1, bits, 3, 0x1234);
+        Pixels dst(c.dw + 3, c.dh + 2, 32, 77, 0);
+        const Pixels before = dst;
+        const BlitRect dr{1, 1, 1 + c.dw, 1 + c.dh}, sr{left, top, left + c.sw, top + c.sh};
+        if (stretch)
+            BlitStretchOpaque(dst.buf, dr, src.buf, sr);
+        else
+            BlitCopy(dst.buf, dr, src.buf, sr, false, false, false, 0, 0);
+        for (int y = 0; y < dst.buf.height; ++y)
+            for (int x = 0; x < dst.buf.width; ++x) {
+                DWORD want = before.Get(x, y);
+                if (x >= 1 && x <= c.dw && y >= 1 && y <= c.dh) {
+                    const DWORD v = src.Get(left + int((2LL * (x - 1) + 1) * c.sw / (2LL * c.dw)),
+                                            top + int((2LL * (y - 1) + 1) * c.sh / (2LL * c.dh)));
+                    want = stretch ? BlitPixelToRgb(bits, v) | 0xFF000000u : v;
+                }
+                ASSERT_EQ(dst.Get(x, y), want) << "at " << x << ", " << y;
+            }
+    }
+}
+
 } // namespace
