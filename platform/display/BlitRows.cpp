@@ -52,10 +52,10 @@ void BlendKeyedTail32(uint32_t* o, const uint32_t* f, const uint32_t* b, int i, 
         o[i] = Keyed32(b[i], lo, span) ? f[i] : BlendPixel(f[i], b[i], wf);
 }
 
-void WidenTail32(uint32_t* d, const uint32_t* s, int i, int n, int k)
+void WidenTail32(uint32_t* d, const uint32_t* s, int i, int n, int k, uint32_t set)
 {
     for (; i < n; ++i)
-        d[i] = s[i / k];
+        d[i] = s[i / k] | set;
 }
 
 #if VEL_BLIT_X86
@@ -153,15 +153,16 @@ void BlendKeyedRow32Sse2(uint32_t* o, const uint32_t* f, const uint32_t* b, int 
 }
 
 // Twice as wide: each pixel twice, four source pixels a step.
-void DoubleRow32Sse2(uint32_t* d, const uint32_t* s, int n)
+void DoubleRow32Sse2(uint32_t* d, const uint32_t* s, int n, uint32_t set)
 {
+    const __m128i on = _mm_set1_epi32(int(set));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i / 2));
+        const __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i / 2)), on);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_unpacklo_epi32(v, v));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 4), _mm_unpackhi_epi32(v, v));
     }
-    WidenTail32(d, s, i, n, 2);
+    WidenTail32(d, s, i, n, 2, set);
 }
 
 // 256-bit forms (AVX2), compiled for it whatever the rest of the build.
@@ -253,17 +254,18 @@ VEL_AVX2 void BlendKeyedRow32Avx2(uint32_t* o, const uint32_t* f, const uint32_t
     BlendKeyedTail32(o, f, b, i, n, wf, lo, span);
 }
 
-VEL_AVX2 void DoubleRow32Avx2(uint32_t* d, const uint32_t* s, int n)
+VEL_AVX2 void DoubleRow32Avx2(uint32_t* d, const uint32_t* s, int n, uint32_t set)
 {
+    const __m256i on = _mm256_set1_epi32(int(set));
     int i = 0;
     for (; i + 16 <= n; i += 16) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i / 2));
+        const __m256i v = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i / 2)), on);
         // Within each half: pixels 0 0 1 1 | 4 4 5 5 and 2 2 3 3 | 6 6 7 7.
         const __m256i lo = _mm256_unpacklo_epi32(v, v), hi = _mm256_unpackhi_epi32(v, v);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_permute2x128_si256(lo, hi, 0x20));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
     }
-    WidenTail32(d, s, i, n, 2);
+    WidenTail32(d, s, i, n, 2, set);
 }
 
 bool HasAvx2()
@@ -337,22 +339,18 @@ void BlitBlendKeyedRow32(uint32_t* o, const uint32_t* f, const uint32_t* b, int 
 #endif
 }
 
-void BlitWidenRow32(uint32_t* d, const uint32_t* s, int n, int k)
+void BlitWidenRow32(uint32_t* d, const uint32_t* s, int n, int k, uint32_t set)
 {
 #if VEL_BLIT_X86
     if (k == 2)
-        return g_bWideRows ? DoubleRow32Avx2(d, s, n) : DoubleRow32Sse2(d, s, n);
+        return g_bWideRows ? DoubleRow32Avx2(d, s, n, set) : DoubleRow32Sse2(d, s, n, set);
 #endif
-    if (k == 1) {
-        std::memcpy(d, s, size_t(n) * 4);
-        return;
-    }
     // Each source pixel k times.
     int i = 0;
     for (; i + k <= n; i += k) {
-        const uint32_t v = s[i / k];
+        const uint32_t v = s[i / k] | set;
         for (int j = 0; j < k; ++j)
             d[i + j] = v;
     }
-    WidenTail32(d, s, i, n, k);
+    WidenTail32(d, s, i, n, k, set);
 }

@@ -24,9 +24,9 @@ void BlitBlendRow32(uint32_t* o, const uint32_t* f, const uint32_t* b, int n, ui
 void BlitBlendKeyedRow32(uint32_t* o, const uint32_t* f, const uint32_t* b, int n, uint32_t wf, DWORD lo,
                          DWORD span);
 
-// A row enlarged by a whole factor k: d[i] = s[i / k] for i < n, the
-// nearest-pixel picks of that scale.
-void BlitWidenRow32(uint32_t* d, const uint32_t* s, int n, int k);
+// A row enlarged by a whole factor k: d[i] = s[i / k] | set for i < n, the
+// nearest-pixel picks of that scale (set: bits to turn on in every pixel).
+void BlitWidenRow32(uint32_t* d, const uint32_t* s, int n, int k, uint32_t set = 0);
 
 // Whether the 256-bit forms are used: by default when the processor has
 // them. Tests turn them off to check the 128-bit forms; turning them on

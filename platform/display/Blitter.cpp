@@ -365,13 +365,21 @@ void BlitStretchOpaque(const BlitBuffer& dst, const BlitRect& dr, const BlitBuff
             std::memcpy(d, d - dst.pitch, size_t(dw) * 4);
             continue;
         }
-        // One row through the copy (its column picks and conversions),
-        // then made opaque while it is in the cache.
-        BlitCopy(dst, BlitRect{dr.left, dr.top + y, dr.right, dr.top + y + 1}, src,
-                 BlitRect{sr.left, syy, sr.right, syy + 1}, false, false, false, 0, 0);
-        uint32_t* p = reinterpret_cast<uint32_t*>(d);
-        for (int i = 0; i < dw; ++i)
-            p[i] |= 0xFF000000u;
+        if (src.bitCount == 32 && dw % sw == 0) {
+            // A whole factor (or none): the pixels repeated and made opaque
+            // in one pass.
+            BlitWidenRow32(reinterpret_cast<uint32_t*>(d),
+                           reinterpret_cast<const uint32_t*>(src.bits + LONG(syy) * src.pitch) + sr.left, dw, dw / sw,
+                           0xFF000000u);
+        } else {
+            // One row through the copy (its column picks and conversions),
+            // then made opaque while it is in the cache.
+            BlitCopy(dst, BlitRect{dr.left, dr.top + y, dr.right, dr.top + y + 1}, src,
+                     BlitRect{sr.left, syy, sr.right, syy + 1}, false, false, false, 0, 0);
+            uint32_t* p = reinterpret_cast<uint32_t*>(d);
+            for (int i = 0; i < dw; ++i)
+                p[i] |= 0xFF000000u;
+        }
         lastRow = syy;
     }
 }

@@ -280,7 +280,7 @@ TEST(BlitterTest, EnlargingAndOpaqueStretchPickPixelCentres)
         int sw, sh, dw, dh;
     };
     const Case cases[] = {{13, 3, 26, 7}, {20, 2, 40, 4}, {9, 2, 27, 3}, {7, 3, 28, 3},
-                          {64, 6, 128, 13}, {10, 5, 23, 11}, {40, 9, 13, 4}};
+                          {64, 6, 128, 13}, {10, 5, 23, 11}, {40, 9, 13, 4}, {12, 4, 12, 9}};
     for (bool wide : {true, false})
     for (const Case& c : cases)
     for (int bits : {16, 24, 32})
