@@ -41,7 +41,20 @@ void CWorkerPool::Submit(std::function<void()> task)
 void CWorkerPool::Wait(const std::function<bool()>& ready)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_done.wait(lock, ready);
+    while (!ready()) {
+        if (m_tasks.empty()) {
+            m_done.wait(lock);
+            continue;
+        }
+        // Rather than sit idle (the workers may have no processor to run
+        // on), the waiting thread takes the oldest task not yet started.
+        std::function<void()> task = std::move(m_tasks.front());
+        m_tasks.pop_front();
+        lock.unlock();
+        task();
+        lock.lock();
+        m_done.notify_all();
+    }
 }
 
 void CWorkerPool::Run()

@@ -24,6 +24,7 @@ public:
     int GetThreadCount() const { return static_cast<int>(m_threads.size()); }
     void Submit(std::function<void()> task);
     // Blocks until ready() holds; ready is asked again after every task.
+    // While it waits, the calling thread runs queued tasks itself.
     void Wait(const std::function<bool()>& ready);
 
 private:
