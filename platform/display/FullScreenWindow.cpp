@@ -1,8 +1,7 @@
 #include "platform/display/FullScreenWindow.h"
+#include "platform/display/Blitter.h"
 #include "platform/display/DisplayTestHooks.h"
 #include "platform/window/WindowInternal.h"
-
-#include "platform/display/Blitter.h"
 
 #include <QApplication>
 #include <QBackingStore>
