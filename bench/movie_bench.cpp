@@ -1,6 +1,8 @@
 // Decoding a 640x480 movie frame after frame into a 32-bit buffer through the
-// media stream, beside the libraries' own decode of the same file into its
-// native format.
+// media stream, beside the libraries' own decode of the same file with
+// libswscale's conversion of every frame into the same 32-bit format (the
+// same work done the libraries' way). The movie is made in a folder of
+// $TMPDIR that is removed at the end.
 #include "platform/media/MultiMediaStream.h"
 
 #include <benchmark/benchmark.h>
@@ -8,31 +10,48 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
 }
 
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
-const std::string& BenchMovie()
-{
-    static const std::string path = [] {
+// The folder of the benchmark movie, removed when the program ends.
+struct MovieFolder {
+    MovieFolder()
+    {
         const char* base = std::getenv("TMPDIR");
         std::string tmpl = std::string(base && *base ? base : "/tmp") + "/velbench-XXXXXX";
         std::vector<char> buf(tmpl.begin(), tmpl.end());
         buf.push_back('\0');
         if (!mkdtemp(buf.data()))
             throw std::runtime_error("no temporary folder");
-        std::string dir = buf.data();
+        dir = buf.data();
         std::string cmd = std::string("bash '") + VEL_SOURCE_DIR + "/tools/make-media-fixtures.sh' --bench '" + dir + "'";
-        if (std::system(cmd.c_str()) != 0)
+        if (std::system(cmd.c_str()) != 0) {
+            Remove();
             throw std::runtime_error("the benchmark movie was not made");
-        return dir + "/bench640.avi";
-    }();
-    return path;
+        }
+        path = dir + "/bench640.avi";
+    }
+    ~MovieFolder() { Remove(); }
+    void Remove()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::string dir, path;
+};
+
+const std::string& BenchMovie()
+{
+    static const MovieFolder folder;
+    return folder.path;
 }
 
 constexpr int kFrames = 100;               // 4 s at 25 frames a second
@@ -83,13 +102,27 @@ void BM_StreamDecodeXRGB32(benchmark::State& state)
     stream->Release();
 }
 
-void BM_LibraryDecodeNative(benchmark::State& state)
+void BM_LibraryDecodeXRGB32(benchmark::State& state)
 {
     av_log_set_level(AV_LOG_QUIET);
     std::string path = BenchMovie();
     int64_t frames = 0;
     AVPacket* pkt = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
+    std::vector<uint32_t> pixels(640 * 480);
+    uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(pixels.data()), nullptr, nullptr, nullptr};
+    int strides[4] = {640 * 4, 0, 0, 0};
+    SwsContext* sws = nullptr;
+    // Every frame into the buffer's format (what the stream's XRGB32 is in
+    // memory), at the same size.
+    auto convert = [&] {
+        sws = sws_getCachedContext(sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), 640,
+                                   480, AV_PIX_FMT_BGR0, SWS_POINT, nullptr, nullptr, nullptr);
+        if (sws)
+            sws_scale(sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
+        ++frames;
+        benchmark::DoNotOptimize(pixels.data());
+    };
     for (auto _ : state) {
         state.PauseTiming();
         AVFormatContext* fmt = nullptr;
@@ -103,15 +136,13 @@ void BM_LibraryDecodeNative(benchmark::State& state)
         state.ResumeTiming();
         while (av_read_frame(fmt, pkt) >= 0) {
             if (pkt->stream_index == vi && avcodec_send_packet(ctx, pkt) >= 0)
-                while (avcodec_receive_frame(ctx, frame) == 0) {
-                    ++frames;
-                    benchmark::DoNotOptimize(frame->data[0]);
-                }
+                while (avcodec_receive_frame(ctx, frame) == 0)
+                    convert();
             av_packet_unref(pkt);
         }
         avcodec_send_packet(ctx, nullptr);
         while (avcodec_receive_frame(ctx, frame) == 0)
-            ++frames;
+            convert();
         state.PauseTiming();
         avcodec_free_context(&ctx);
         avformat_close_input(&fmt);
@@ -121,6 +152,7 @@ void BM_LibraryDecodeNative(benchmark::State& state)
     state.counters["us_per_frame"] =
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
                            benchmark::Counter::kIs1000);
+    sws_freeContext(sws);
     av_frame_free(&frame);
     av_packet_free(&pkt);
 }
@@ -128,5 +160,5 @@ void BM_LibraryDecodeNative(benchmark::State& state)
 }  // namespace
 
 // Wall time: the stream decodes the next frame on a second thread.
-BENCHMARK(BM_LibraryDecodeNative)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibraryDecodeXRGB32)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StreamDecodeXRGB32)->Unit(benchmark::kMillisecond)->UseRealTime();

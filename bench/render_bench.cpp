@@ -102,30 +102,57 @@ BENCHMARK(BM_RenderOpacity)->Arg(16)->Arg(32);
 BENCHMARK(BM_RenderKeyedOpacity)->Arg(16)->Arg(32);
 BENCHMARK(BM_RenderBlinds)->Arg(16)->Arg(32);
 
-// pixman: the same pixels in its formats. A keyed source is a8r8g8b8 with
-// alpha 0 where the key is, composed OVER; scaling and mirroring are nearest
-// transforms; the opacity is a solid 0.5 mask.
+// pixman: the same pixels in its formats, each comparison through the
+// fastest path pixman has for the same work on the same bytes (its
+// fast paths were timed against the other equivalent forms):
+// - a keyed 32-bit source is a8r8g8b8 with alpha 0 where the key is,
+//   composed OVER; a keyed 16-bit source stays r5g6b5 (the bytes our draw
+//   reads) with an a8 mask that is 0 under the key;
+// - scaling and mirroring are nearest transforms; a mirrored 32-bit copy is
+//   composed OVER (the same result for an opaque source, and pixman's
+//   faster path), a 16-bit one is a SRC copy;
+// - the 32-bit opacity is a solid 0.5 mask; in 16 bits pixman has no fast
+//   path for a solid mask on r5g6b5, and a whole a8 mask of 0.5 (0 under the
+//   key for the keyed draw) is its fastest form.
+enum class PixmanMask { None, Solid, Key, Half, KeyHalf };
+
 struct PixmanScene {
-    explicit PixmanScene(int bits, int sw, int sh, bool alpha)
+    PixmanScene(int bits, int sw, int sh, bool alphaKey, PixmanMask maskKind)
     {
         pixman_format_code_t dstFormat = bits == 16 ? PIXMAN_r5g6b5 : PIXMAN_x8r8g8b8;
-        pixman_format_code_t srcFormat =
-            alpha ? PIXMAN_a8r8g8b8 : (bits == 16 ? PIXMAN_r5g6b5 : PIXMAN_x8r8g8b8);
+        pixman_format_code_t srcFormat = alphaKey ? PIXMAN_a8r8g8b8 : dstFormat;
         dst = pixman_image_create_bits(dstFormat, W, H, nullptr, 0);
         src = pixman_image_create_bits(srcFormat, sw, sh, nullptr, 0);
         uint8_t* p = reinterpret_cast<uint8_t*>(pixman_image_get_data(src));
         const int stride = pixman_image_get_stride(src);
         const int bytes = PIXMAN_FORMAT_BPP(srcFormat) / 8;
+        uint8_t* m = nullptr;
+        int maskStride = 0;
+        if (maskKind == PixmanMask::Solid) {
+            pixman_color_t c{0, 0, 0, 0x8000};
+            mask = pixman_image_create_solid_fill(&c);
+        } else if (maskKind != PixmanMask::None) {
+            mask = pixman_image_create_bits(PIXMAN_a8, sw, sh, nullptr, 0);
+            m = reinterpret_cast<uint8_t*>(pixman_image_get_data(mask));
+            maskStride = pixman_image_get_stride(mask);
+        }
+        const uint8_t cover = maskKind == PixmanMask::Half || maskKind == PixmanMask::KeyHalf ? 0x80 : 0xFF;
+        const bool keyMask = maskKind == PixmanMask::Key || maskKind == PixmanMask::KeyHalf;
         for (int y = 0; y < sh; ++y)
             for (int x = 0; x < sw; ++x) {
-                uint32_t v = ((x / 8) % 4 == 0) ? 0 : (0x00F0A050 ^ uint32_t(x * 7 + y * 13)) | 0xFF000000u;
+                const bool key = (x / 8) % 4 == 0;
+                uint32_t v = key ? 0 : (0x00F0A050 ^ uint32_t(x * 7 + y * 13)) | 0xFF000000u;
                 if (bytes == 2)
                     v = ((v >> 8) & 0xF800) | ((v >> 5) & 0x07E0) | ((v >> 3) & 0x1F);
                 std::memcpy(p + y * stride + x * bytes, &v, size_t(bytes));
+                if (m)
+                    m[y * maskStride + x] = keyMask && key ? 0 : cover;
             }
     }
     ~PixmanScene()
     {
+        if (mask)
+            pixman_image_unref(mask);
         pixman_image_unref(src);
         pixman_image_unref(dst);
     }
@@ -143,36 +170,56 @@ struct PixmanScene {
     }
     pixman_image_t* dst;
     pixman_image_t* src;
+    pixman_image_t* mask = nullptr;
 };
 
-void Pixman(benchmark::State& state, int sw, int sh, bool alpha, pixman_op_t op, double scale, bool mirror,
-            bool halfMask)
+void Pixman(benchmark::State& state, int sw, int sh, bool alphaKey, pixman_op_t op, double scale, bool mirror,
+            PixmanMask maskKind)
 {
     const int bits = int(state.range(0));
-    PixmanScene scene(bits, sw, sh, alpha);
+    PixmanScene scene(bits, sw, sh, alphaKey, maskKind);
     if (scale != 1.0 || mirror)
         scene.Transform(scale, scale, mirror);
-    pixman_image_t* mask = nullptr;
-    if (halfMask) {
-        pixman_color_t c{0, 0, 0, 0x8000};
-        mask = pixman_image_create_solid_fill(&c);
-    }
     for (auto _ : state) {
-        pixman_image_composite32(op, scene.src, mask, scene.dst, 0, 0, 0, 0, 0, 0, W, H);
+        pixman_image_composite32(op, scene.src, scene.mask, scene.dst, 0, 0, 0, 0, 0, 0, W, H);
         benchmark::ClobberMemory();
     }
-    if (mask)
-        pixman_image_unref(mask);
     state.SetBytesProcessed(int64_t(state.iterations()) * W * H * (bits / 8));
 }
 
-void BM_PixmanOpaque(benchmark::State& st) { Pixman(st, W, H, false, PIXMAN_OP_SRC, 1, false, false); }
-void BM_PixmanKeyed(benchmark::State& st) { Pixman(st, W, H, true, PIXMAN_OP_OVER, 1, false, false); }
-void BM_PixmanScaledUp(benchmark::State& st) { Pixman(st, W / 2, H / 2, false, PIXMAN_OP_SRC, 0.5, false, false); }
-void BM_PixmanScaledDown(benchmark::State& st) { Pixman(st, W * 2, H * 2, false, PIXMAN_OP_SRC, 2, false, false); }
-void BM_PixmanMirrored(benchmark::State& st) { Pixman(st, W, H, false, PIXMAN_OP_SRC, 1, true, false); }
-void BM_PixmanOpacity(benchmark::State& st) { Pixman(st, W, H, false, PIXMAN_OP_OVER, 1, false, true); }
-void BM_PixmanKeyedOpacity(benchmark::State& st) { Pixman(st, W, H, true, PIXMAN_OP_OVER, 1, false, true); }
+bool Is16(const benchmark::State& st) { return st.range(0) == 16; }
+
+void BM_PixmanOpaque(benchmark::State& st) { Pixman(st, W, H, false, PIXMAN_OP_SRC, 1, false, PixmanMask::None); }
+void BM_PixmanKeyed(benchmark::State& st)
+{
+    if (Is16(st))
+        Pixman(st, W, H, false, PIXMAN_OP_OVER, 1, false, PixmanMask::Key);
+    else
+        Pixman(st, W, H, true, PIXMAN_OP_OVER, 1, false, PixmanMask::None);
+}
+void BM_PixmanScaledUp(benchmark::State& st)
+{
+    Pixman(st, W / 2, H / 2, false, PIXMAN_OP_SRC, 0.5, false, PixmanMask::None);
+}
+void BM_PixmanScaledDown(benchmark::State& st)
+{
+    Pixman(st, W * 2, H * 2, false, PIXMAN_OP_SRC, 2, false, PixmanMask::None);
+}
+void BM_PixmanMirrored(benchmark::State& st)
+{
+    Pixman(st, W, H, false, Is16(st) ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, 1, true, PixmanMask::None);
+}
+void BM_PixmanOpacity(benchmark::State& st)
+{
+    Pixman(st, W, H, false, PIXMAN_OP_OVER, 1, false, Is16(st) ? PixmanMask::Half : PixmanMask::Solid);
+}
+void BM_PixmanKeyedOpacity(benchmark::State& st)
+{
+    if (Is16(st))
+        Pixman(st, W, H, false, PIXMAN_OP_OVER, 1, false, PixmanMask::KeyHalf);
+    else
+        Pixman(st, W, H, true, PIXMAN_OP_OVER, 1, false, PixmanMask::Solid);
+}
 BENCHMARK(BM_PixmanOpaque)->Arg(16)->Arg(32);
 BENCHMARK(BM_PixmanKeyed)->Arg(16)->Arg(32);
 BENCHMARK(BM_PixmanScaledUp)->Arg(16)->Arg(32);

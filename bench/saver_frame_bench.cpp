@@ -3,8 +3,11 @@
 // composition on the frame surface (DrawFrame), then the presentation on
 // the display device's full-screen chain (PresentFrameOn: back buffer
 // cleared, frame drawn on it, buffer copied to the primary, which the
-// window takes). The scenes are the sample project the build makes and the
-// 200 placements of the scene benchmark over a black background.
+// window takes; a frame that covers the screen goes straight to the
+// primary). The scenes are the sample project the build makes and the 200
+// placements of the scene benchmark over a black background;
+// BM_SceneEvaluateAndDraw is the scene's own evaluation and drawing of the
+// same frames, the baseline of BM_SaverFrameScene.
 //
 // Fonts and the full-screen window need the window system: run it under a
 // display (xvfb-run) or with QT_QPA_PLATFORM=offscreen. Without one the
@@ -13,6 +16,7 @@
 #include "engine/database/CObjectData.h"
 #include "engine/database/CProgramData.h"
 #include "engine/database/ProjectGlobals.h"
+#include "engine/database/ProgramList.h"
 #include "engine/database/SceneLists.h"
 #include "engine/media/CBKObjectData.h"
 #include "engine/media/CDisplayDevice.h"
@@ -171,5 +175,31 @@ void BM_SaverFrameScene(benchmark::State& state)
     LeaveFullScreen();
 }
 BENCHMARK(BM_SaverFrameScene)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The baseline of BM_SaverFrameScene in the same run: the scene's own
+// evaluation and drawing of the same frames (as in scene_bench), on the same
+// display set-up, without the saver's clock, background and presentation.
+void BM_SceneEvaluateAndDraw(benchmark::State& state)
+{
+    ScratchFolder folder;
+    if (!EnterFullScreen()) {
+        LeaveFullScreen();
+        state.SkipWithError("no full-screen mode of 1920 x 1080");
+        return;
+    }
+    {
+        benchscene::Scene scene(state.range(0) != 0);
+        INT frame = 1;
+        for (auto _ : state) {
+            scene.target->Fill(0);
+            benchscene::Evaluate(scene, frame);
+            DrawAllPrograms(scene.target.get(), scene.list, benchscene::W / 2, benchscene::H / 2, 1.0, nullptr,
+                            nullptr);
+            frame = frame % 399 + 1;
+        }
+    }
+    LeaveFullScreen();
+}
+BENCHMARK(BM_SceneEvaluateAndDraw)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -72,11 +72,20 @@ INT PresentFrameOn(CDisplayDevice* pDevice, CDrawSurface* pFrame, double dScale)
     const DRAWRECT dest{fit.x, fit.y, fit.width, fit.height};
 
     if (pDevice->m_pBackBuffer) {
+        // A frame that covers the whole screen leaves nothing of the clear
+        // and gives the primary the same pixels as the copy of the buffer:
+        // it goes straight to the primary.
+        CDrawSurface primary;
+        const bool bPrimary = primary.Attach(pDevice->m_pPrimary, nullptr, nullptr) != FALSE;
+        if (bPrimary && fit.x == 0 && fit.y == 0 && fit.width == nScreenWidth && fit.height == nScreenHeight &&
+            int(primary.GetWidth()) == nScreenWidth && int(primary.GetHeight()) == nScreenHeight) {
+            pFrame->Render(&primary, &dest, &source, FALSE, 0, 0, 1.0f, 0, 0);
+            return 0;
+        }
         ClearSurface(pDevice->m_pBackBuffer);
         if (fit.width > 0 && fit.height > 0)
             pFrame->Render(&target, &dest, &source, FALSE, 0, 0, 1.0f, 0, 0);
-        CDrawSurface primary;
-        if (primary.Attach(pDevice->m_pPrimary, nullptr, nullptr)) {
+        if (bPrimary) {
             const DRAWRECT whole{0, 0, nScreenWidth, nScreenHeight};
             target.Render(&primary, &whole, &whole, FALSE, 0, 0, 1.0f, 0, 0);
         }

@@ -26,7 +26,8 @@ FrameFit FitFrame(int nScreenWidth, int nScreenHeight, int nFrameWidth, int nFra
 
 // Draws pFrame on the device's full-screen chain: with a back buffer the
 // buffer is cleared, the frame rendered onto it and the whole buffer copied
-// to the primary (no flip); without one the frame goes straight to the
+// to the primary (no flip), except that a frame that covers the whole
+// screen is rendered straight onto the primary; without one the frame goes straight to the
 // primary, which is cleared only when the fitted size changes. Returns 0
 // (also when there is no device, frame or primary, and nothing is drawn).
 INT PresentFrameOn(CDisplayDevice* pDevice, CDrawSurface* pFrame, double dScale);

@@ -1,8 +1,14 @@
 #include "engine/database/PackFile.h"
 
 #include "engine/database/CMemBlock.h"
+#include "engine/database/CWorkerPool.h"
 #include "platform/core/CFile.h"
 #include "platform/core/Exceptions.h"
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -99,6 +105,37 @@ int Pack(LPCTSTR lpszSource, LPCTSTR lpszDest, DWORD c, CProgressSink* pProgress
     return PACK_OK;
 }
 
+// One chunk on its way through the unpacker: read by the calling thread,
+// inflated by a worker, written by the calling thread in chunk order.
+struct CChunkSlot {
+    CMemBlock m_Packed;
+    CMemBlock m_Raw;
+    DWORD m_nStored = 0;
+    DWORD m_nExpected = 0;
+    int m_nResult = PACK_OK;        // of the read, then of the inflate
+    CFileException* m_pError = nullptr; // a read that threw, thrown again in turn
+    std::atomic<bool> m_bDone{false};
+
+    ~CChunkSlot()
+    {
+        if (m_pError) m_pError->Delete();
+    }
+};
+
+// Working memory of the chunks in flight, beyond the first; a chunk needs
+// about twice the chunk size.
+const ULONGLONG kUnpackWindowBytes = 64u << 20;
+const int kMaxUnpackThreads = 8;
+
+int UnpackWorkers(DWORD nChunks)
+{
+    if (nChunks < 2) return 0;
+    int n = static_cast<int>(std::thread::hardware_concurrency());
+    if (n > kMaxUnpackThreads) n = kMaxUnpackThreads;
+    if (static_cast<DWORD>(n) > nChunks) n = static_cast<int>(nChunks);
+    return n < 2 ? 0 : n;
+}
+
 int Unpack(LPCTSTR lpszSource, LPCTSTR lpszDest, CProgressSink* pProgress, int nBase, int nSpan)
 {
     CFile in;
@@ -120,22 +157,93 @@ int Unpack(LPCTSTR lpszSource, LPCTSTR lpszDest, CProgressSink* pProgress, int n
     const ULONGLONG cap = PackedBufferSize(header.m_ChunkSize);
     const ULONGLONG length = in.GetLength();
     const ULONGLONG left = length > PACK_HEADER_SIZE ? length - PACK_HEADER_SIZE : 0;
+    const ULONGLONG packedSize = left < cap ? left : cap;
     const DWORD n = header.ChunkCount();
-    CMemBlock raw, packed;
-    if (n > 0 && (!Allocate(raw, header.ChunkLength(0)) || !Allocate(packed, left < cap ? left : cap)))
-        return PACK_NOMEMORY;
+    if (n == 0) {
+        out.Close();
+        in.Close();
+        return PACK_OK;
+    }
 
+    // The chunks are independent streams: while the calling thread reads
+    // and writes them in order, workers inflate the ones ahead. Progress,
+    // cancel, results and output stay those of one chunk after the other:
+    // a chunk is only written, and its error or the next position only
+    // shown, once every chunk before it is written.
+    const int nWorkers = UnpackWorkers(n);
+    DWORD nSlots = 1;
+    if (nWorkers > 0) {
+        const ULONGLONG perChunk = header.ChunkLength(0) + packedSize;
+        ULONGLONG fit = kUnpackWindowBytes / (perChunk ? perChunk : 1);
+        nSlots = static_cast<DWORD>(2 * nWorkers);
+        if (fit < nSlots) nSlots = fit < 1 ? 1 : static_cast<DWORD>(fit);
+        if (nSlots > n) nSlots = n;
+    }
+    std::vector<std::unique_ptr<CChunkSlot>> slots;
+    for (DWORD k = 0; k < nSlots; ++k) {
+        std::unique_ptr<CChunkSlot> slot(new CChunkSlot);
+        if (!Allocate(slot->m_Raw, header.ChunkLength(0)) || !Allocate(slot->m_Packed, packedSize)) {
+            if (k == 0) return PACK_NOMEMORY;
+            break;  // fewer chunks in flight
+        }
+        slots.push_back(std::move(slot));
+    }
+    const DWORD window = static_cast<DWORD>(slots.size());
+    // Declared after the slots, so that its workers stop before they go.
+    CWorkerPool workers(window > 1 ? nWorkers : 0);
+
+    DWORD nRead = 0;
+    bool bReadEnded = false;  // a read failed: no chunk after it exists
     BYTE len[PACK_LENGTH_SIZE];
-    for (DWORD i = 0; i < n; ++i) {
-        if (StepProgress(pProgress, nBase, nSpan, i, n)) return PACK_CANCELLED;
+    auto readChunk = [&](CChunkSlot& slot, DWORD i) -> int {
         if (in.Read(len, PACK_LENGTH_SIZE) != PACK_LENGTH_SIZE) return PACK_TRUNCATED;
-        DWORD stored = ReadLE32(len);
+        const DWORD stored = ReadLE32(len);
         if (stored == 0 || stored > cap) return PACK_BADCHUNK;
-        if (stored > packed.GetSize()) return PACK_TRUNCATED;
-        if (in.Read(packed.GetData(), stored) != stored) return PACK_TRUNCATED;
-        DWORD expected = header.ChunkLength(i);
-        if (!UnpackChunk(packed.GetData(), stored, raw.GetData(), expected, &result)) return result;
-        out.Write(raw.GetData(), expected);
+        if (stored > slot.m_Packed.GetSize()) return PACK_TRUNCATED;
+        if (in.Read(slot.m_Packed.GetData(), stored) != stored) return PACK_TRUNCATED;
+        slot.m_nStored = stored;
+        slot.m_nExpected = header.ChunkLength(i);
+        return PACK_OK;
+    };
+    // Reads the chunks up to the window's end and hands them to the workers.
+    auto readAhead = [&](DWORD nWritten) {
+        while (!bReadEnded && nRead < n && nRead < nWritten + window) {
+            CChunkSlot& slot = *slots[nRead % window];
+            slot.m_bDone.store(false, std::memory_order_relaxed);
+            int r;
+            try {
+                r = readChunk(slot, nRead);
+            } catch (CFileException* e) {
+                slot.m_pError = e;
+                r = PACK_FILEERROR;
+            }
+            ++nRead;
+            if (r != PACK_OK) {
+                slot.m_nResult = r;
+                slot.m_bDone.store(true, std::memory_order_release);
+                bReadEnded = true;
+                break;
+            }
+            CChunkSlot* p = &slot;
+            workers.Submit([p] {
+                UnpackChunk(p->m_Packed.GetData(), p->m_nStored, p->m_Raw.GetData(), p->m_nExpected, &p->m_nResult);
+                p->m_bDone.store(true, std::memory_order_release);
+            });
+        }
+    };
+
+    for (DWORD i = 0; i < n; ++i) {
+        readAhead(i);
+        if (StepProgress(pProgress, nBase, nSpan, i, n)) return PACK_CANCELLED;
+        CChunkSlot& slot = *slots[i % window];
+        workers.Wait([&slot] { return slot.m_bDone.load(std::memory_order_acquire); });
+        if (slot.m_pError) {
+            CFileException* e = slot.m_pError;
+            slot.m_pError = nullptr;
+            throw e;
+        }
+        if (slot.m_nResult != PACK_OK) return slot.m_nResult;
+        out.Write(slot.m_Raw.GetData(), slot.m_nExpected);
     }
     out.Close();
     in.Close();

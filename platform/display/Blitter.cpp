@@ -1,12 +1,10 @@
 #include "platform/display/Blitter.h"
+#include "platform/display/BlitRows.h"
 
 #include <cstring>
 #include <type_traits>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -72,17 +70,7 @@ inline DWORD Cvt(DWORD v)
         return FromRgb<D>(ToRgb<S>(v));
 }
 
-// One row with identical mapping and format: the key test is written as a
-// select so that the compiler can vectorise it.
-template <typename T>
-void KeyRow(T* __restrict d, const T* __restrict s, int n, DWORD lo, DWORD span)
-{
-    for (int i = 0; i < n; ++i) {
-        T v = s[i];
-        d[i] = (DWORD(T(v - T(lo))) <= span) ? d[i] : v;
-    }
-}
-
+// A keyed row of 24-bit pixels (the 16- and 32-bit ones are in BlitRows).
 void KeyRow24(BYTE* d, const BYTE* s, int n, DWORD lo, DWORD span)
 {
     for (int i = 0; i < n; ++i, d += 3, s += 3) {
@@ -302,9 +290,9 @@ void BlitCopy(const BlitBuffer& dst, const BlitRect& dr, const BlitBuffer& src, 
             if (!useKey)
                 std::memmove(d, s, size_t(dw) * db);
             else if (db == 4)
-                KeyRow(reinterpret_cast<uint32_t*>(d), reinterpret_cast<const uint32_t*>(s), dw, keyLow, span);
+                BlitKeyRow32(reinterpret_cast<uint32_t*>(d), reinterpret_cast<const uint32_t*>(s), dw, keyLow, span);
             else if (db == 2)
-                KeyRow(reinterpret_cast<uint16_t*>(d), reinterpret_cast<const uint16_t*>(s), dw, keyLow, span);
+                BlitKeyRow16(reinterpret_cast<uint16_t*>(d), reinterpret_cast<const uint16_t*>(s), dw, keyLow, span);
             else
                 KeyRow24(d, s, dw, keyLow, span);
         }
@@ -319,9 +307,14 @@ void BlitCopy(const BlitBuffer& dst, const BlitRect& dr, const BlitBuffer& src, 
     const int factor = sw % dw == 0 ? sw / dw : 0;
     const bool strided = factor >= 2 && sb == db && db != 3 && !mirrorX;
     const int firstX = sr.left + factor / 2;
+    // Enlarging 32-bit rows by a whole factor k repeats each source pixel k
+    // times: destination pixel i takes source pixel i / k, the pick of the
+    // pixel centres.
+    const int widen = dw % sw == 0 ? dw / sw : 0;
+    const bool widened = widen >= 2 && sb == 4 && db == 4 && !mirrorX && !useKey;
     // Rows of one pixel format that are neither whole reductions nor plain
     // mirrors gather through a column map.
-    const bool gathered = sb == db && db != 3 && !strided && !(dw == sw && mirrorX && !useKey);
+    const bool gathered = sb == db && db != 3 && !strided && !widened && !(dw == sw && mirrorX && !useKey);
     int* columns = nullptr;
     if (gathered) {
         columns = ColumnMapBuffer(dw);
@@ -340,6 +333,8 @@ void BlitCopy(const BlitBuffer& dst, const BlitRect& dr, const BlitBuffer& src, 
                 ReverseRow(reinterpret_cast<uint32_t*>(d), reinterpret_cast<const uint32_t*>(s) + sr.left, dw);
             else
                 ReverseRow(reinterpret_cast<uint16_t*>(d), reinterpret_cast<const uint16_t*>(s) + sr.left, dw);
+        } else if (widened) {
+            BlitWidenRow32(reinterpret_cast<uint32_t*>(d), reinterpret_cast<const uint32_t*>(s) + sr.left, dw, widen);
         } else if (strided) {
             if (db == 4)
                 StrideRow<uint32_t>(d, s + firstX * 4, dw, factor, useKey, keyLow, span);
@@ -352,6 +347,38 @@ void BlitCopy(const BlitBuffer& dst, const BlitRect& dr, const BlitBuffer& src, 
                 GatherRow<uint16_t>(d, s, columns, dw, useKey, keyLow, span);
         } else {
             fn(d, s, start, step, dw, mirrorX, keyLow, span);
+        }
+        lastRow = syy;
+    }
+}
+
+void BlitStretchOpaque(const BlitBuffer& dst, const BlitRect& dr, const BlitBuffer& src, const BlitRect& sr)
+{
+    const int dw = dr.Width(), dh = dr.Height(), sw = sr.Width(), sh = sr.Height();
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || dst.bitCount != 32)
+        return;
+    int lastRow = -1;
+    for (int y = 0; y < dh; ++y) {
+        const int syy = MapIndex(y, dh, sh, sr.top, false);
+        BYTE* d = dst.bits + LONG(dr.top + y) * dst.pitch + dr.left * 4;
+        if (syy == lastRow) {
+            std::memcpy(d, d - dst.pitch, size_t(dw) * 4);
+            continue;
+        }
+        if (src.bitCount == 32 && dw % sw == 0) {
+            // A whole factor (or none): the pixels repeated and made opaque
+            // in one pass.
+            BlitWidenRow32(reinterpret_cast<uint32_t*>(d),
+                           reinterpret_cast<const uint32_t*>(src.bits + LONG(syy) * src.pitch) + sr.left, dw, dw / sw,
+                           0xFF000000u);
+        } else {
+            // One row through the copy (its column picks and conversions),
+            // then made opaque while it is in the cache.
+            BlitCopy(dst, BlitRect{dr.left, dr.top + y, dr.right, dr.top + y + 1}, src,
+                     BlitRect{sr.left, syy, sr.right, syy + 1}, false, false, false, 0, 0);
+            uint32_t* p = reinterpret_cast<uint32_t*>(d);
+            for (int i = 0; i < dw; ++i)
+                p[i] |= 0xFF000000u;
         }
         lastRow = syy;
     }
@@ -413,44 +440,6 @@ void KeepKeyed24(BYTE* o, const BYTE* f, const BYTE* b, const BYTE* t, int n, DW
     }
 }
 
-// A keyed row of 32-bit pixels in one pass: the bytes blended as in
-// BlendBytes, the pixel under the key kept from the foreground.
-void BlendKeyedRow32(uint32_t* o, const uint32_t* f, const uint32_t* b, int n, uint32_t wf, DWORD lo, DWORD span)
-{
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i w1 = _mm_set1_epi16(short(wf)), w2 = _mm_set1_epi16(short(256 - wf));
-    const __m128i half = _mm_set1_epi16(128), zero = _mm_setzero_si128();
-    const __m128i sign = _mm_set1_epi32(int(0x80000000u));
-    const __m128i vlo = _mm_set1_epi32(int(lo)), vspan = _mm_xor_si128(_mm_set1_epi32(int(span)), sign);
-    for (; i + 4 <= n; i += 4) {
-        const __m128i fv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + i));
-        const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        // 16-bit lanes: f * w1 + b * w2 + 128 stays below 2^16.
-        __m128i l = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(fv, zero), w1),
-                                  _mm_mullo_epi16(_mm_unpacklo_epi8(bv, zero), w2));
-        __m128i h = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(fv, zero), w1),
-                                  _mm_mullo_epi16(_mm_unpackhi_epi8(bv, zero), w2));
-        l = _mm_srli_epi16(_mm_add_epi16(l, half), 8);
-        h = _mm_srli_epi16(_mm_add_epi16(h, half), 8);
-        const __m128i blend = _mm_packus_epi16(l, h);
-        // Outside the key: (b - lo) > span, compared unsigned.
-        const __m128i out = _mm_cmpgt_epi32(_mm_xor_si128(_mm_sub_epi32(bv, vlo), sign), vspan);
-        const __m128i r = _mm_or_si128(_mm_and_si128(out, blend), _mm_andnot_si128(out, fv));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), r);
-    }
-#endif
-    if (i < n) {
-        alignas(16) BYTE t[16];
-        for (; i < n; ++i) {
-            BlendBytes(t, reinterpret_cast<const BYTE*>(f + i), reinterpret_cast<const BYTE*>(b + i), 4, wf);
-            uint32_t tv;
-            std::memcpy(&tv, t, 4);
-            o[i] = b[i] - lo <= span ? f[i] : tv;
-        }
-    }
-}
-
 // A keyed row of 16- or 24-bit pixels, blended a chunk at a time into a
 // buffer that stays in the first-level cache, then selected into the output.
 void BlendKeyedRow(BYTE* o, const BYTE* f, const BYTE* b, int n, int bytes, uint32_t wf, DWORD lo, DWORD span)
@@ -470,19 +459,6 @@ void BlendKeyedRow(BYTE* o, const BYTE* f, const BYTE* b, int n, int bytes, uint
             KeepKeyed24(o + at, f + at, b + at, t, m, lo, span);
         }
     }
-}
-
-// Rows of a draw are short and a whole frame apart, too far for the
-// hardware to see the stream: the rows a few ahead are asked for by hand.
-const int kPrefetchRows = 3;
-
-template <bool Write>
-inline void PrefetchRow(const BYTE* p, int bytes)
-{
-    constexpr int rw = Write ? 1 : 0;
-    for (int i = 0; i < bytes; i += 64)
-        __builtin_prefetch(p + i, rw, 3);
-    __builtin_prefetch(p + bytes - 1, rw, 3);
 }
 
 DWORD ReadRgb(const BlitBuffer& buf, const BYTE* p)
@@ -532,18 +508,15 @@ void BlitBlend(const BlitBuffer& dst, int dx, int dy, const BlitBuffer& fg, int 
         BYTE* o = dst.bits + LONG(dy + y) * dst.pitch + dx * db;
         const BYTE* f = fg.bits + LONG(fy + y) * fg.pitch + fx * fb;
         const BYTE* b = bg.bits + LONG(by + y) * bg.pitch + bx * bb;
-        if (y + kPrefetchRows < height) {
-            PrefetchRow<true>(o + kPrefetchRows * dst.pitch, width * db);
-            if (f != o)
-                PrefetchRow<false>(f + kPrefetchRows * fg.pitch, width * fb);
-            PrefetchRow<false>(b + kPrefetchRows * bg.pitch, width * bb);
-        }
         if (useKey && db == 4 && fb == 4 && bb == 4) {
-            BlendKeyedRow32(reinterpret_cast<uint32_t*>(o), reinterpret_cast<const uint32_t*>(f),
-                            reinterpret_cast<const uint32_t*>(b), width, wf, keyLow, span);
+            BlitBlendKeyedRow32(reinterpret_cast<uint32_t*>(o), reinterpret_cast<const uint32_t*>(f),
+                                reinterpret_cast<const uint32_t*>(b), width, wf, keyLow, span);
         } else if (useKey && db == fb && db == bb) {
             BlendKeyedRow(o, f, b, width, db, wf, keyLow, span);
-        } else if (db == fb && db == bb && db != 2) {
+        } else if (db == 4 && fb == 4 && bb == 4) {
+            BlitBlendRow32(reinterpret_cast<uint32_t*>(o), reinterpret_cast<const uint32_t*>(f),
+                           reinterpret_cast<const uint32_t*>(b), width, wf);
+        } else if (db == 3 && fb == 3 && bb == 3) {
             BlendBytes(o, f, b, width * db, wf);
         } else if (db == 2 && fb == 2 && bb == 2) {
             BlendRow16(reinterpret_cast<uint16_t*>(o), reinterpret_cast<const uint16_t*>(f),

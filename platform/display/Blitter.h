@@ -28,6 +28,12 @@ void BlitFill(const BlitBuffer& dst, const BlitRect& r, DWORD pixel);
 void BlitCopy(const BlitBuffer& dst, const BlitRect& dr, const BlitBuffer& src, const BlitRect& sr,
               bool mirrorX, bool mirrorY, bool useKey, DWORD keyLow, DWORD keyHigh);
 
+// Stretches sr of src over dr of a 32-bit dst with the nearest-pixel picks
+// of BlitCopy, every written pixel's top byte set to 0xFF (opaque, for a
+// window system that reads it as alpha). Rows picked twice are copied from
+// the row just made.
+void BlitStretchOpaque(const BlitBuffer& dst, const BlitRect& dr, const BlitBuffer& src, const BlitRect& sr);
+
 // dst = fg * a + bg * (1 - a) over a width x height area, with the areas
 // starting at the given points; fg and bg may have any of the formats, dst
 // is written in its own. With useKey, where the raw background pixel is in

@@ -373,6 +373,10 @@ void DirectDrawImpl::Present(DDSurfaceImpl* surface)
 
 void DirectDrawImpl::PrimaryGone(DDSurfaceImpl* surface)
 {
+    // The window reads the memory of the primary it last showed when it
+    // paints, which may be an older primary than the current one.
+    if (m_window)
+        m_window->Forget(surface->Buffer().bits);
     if (surface == m_primary)
         m_primary = nullptr;
 }

@@ -51,6 +51,11 @@ int DDTestPresentCount();
 // frame it was given and that frame's pixel at (x, y) as 0x00RRGGBB.
 bool DDTestFullScreenWindow(int* frameWidth, int* frameHeight, int x = 0, int y = 0, DWORD* rgb = nullptr);
 
+// Paints the full-screen window at once and waits until the window system
+// has the picture (for benchmarks of the whole presentation); false when no
+// full-screen window is shown.
+bool DDTestPaintFullScreenNow();
+
 void DDTestReset();
 
 // Layer side: counts the call and gives the result a test asked for, or S_OK.

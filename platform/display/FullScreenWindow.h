@@ -13,8 +13,14 @@ public:
     static FullScreenWindow* Open(int width, int height, HWND owner = nullptr);
     ~FullScreenWindow();
 
-    // Copies the frame and schedules a repaint.
+    // Shows the frame in that memory from the next paint on (it is read, not
+    // copied, so it must stay until Forget or the next Show).
     void Show(const BYTE* bits, LONG pitch, int width, int height, int bitCount);
+    // Lets go of the frame when it is in that memory; the window shows black.
+    void Forget(const BYTE* bits);
+    // Paints at once and waits until the window system has the picture;
+    // false when the window is not shown.
+    bool PaintNow();
     // For the test hook: shown, and the last frame's size and pixel.
     bool Describe(int* frameWidth, int* frameHeight, int x, int y, DWORD* rgb) const;
     static FullScreenWindow* Current();

@@ -65,6 +65,30 @@ TEST_F(PresentFrameTest, BackBufferIsClearedFilledAndCopiedEveryFrame)
     }
 }
 
+// A frame that fills the screen, as it is or shrunk, goes to the primary in
+// one draw: no clear, one presentation, the same pixels as through the
+// back buffer.
+TEST_F(PresentFrameTest, FrameCoveringTheScreenGoesStraightToThePrimary)
+{
+    ASSERT_EQ(g_pDisplayDevice->SetFullScreen(640, 480, 32, nullptr, 1), 0);
+    CDrawSurface primary;
+    ASSERT_TRUE(primary.Attach(g_pDisplayDevice->m_pPrimary, nullptr, nullptr));
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        CDrawSurface frame(DWORD(640 * scale), DWORD(480 * scale), 32);
+        FillRaw(frame, 0x00FF0000);
+        SetPixel(frame, 0, 0, 0x000000FF);
+        SetPixel(frame, 640 * scale - 1, 480 * scale - 1, 0x0000FF00);
+        const int fills = DDTestCallCount(DDTEST_FILL), presents = DDTestPresentCount();
+        EXPECT_EQ(PresentFrameOn(g_pDisplayDevice, &frame, 1.0), 0);
+        EXPECT_EQ(DDTestCallCount(DDTEST_FILL), fills);
+        EXPECT_EQ(DDTestPresentCount(), presents + 1);
+        EXPECT_EQ(GetPixel(primary, 0, 0) & 0xFFFFFF, scale == 1 ? 0x0000FFu : 0xFF0000u);
+        EXPECT_EQ(GetPixel(primary, 320, 240) & 0xFFFFFF, 0xFF0000u);
+        EXPECT_EQ(GetPixel(primary, 639, 479) & 0xFFFFFF, 0x00FF00u);
+    }
+}
+
 TEST_F(PresentFrameTest, PrimaryWithoutBackBufferIsClearedOnlyWhenTheFitChanges)
 {
     ASSERT_EQ(g_pDisplayDevice->SetFullScreen(640, 480, 32, nullptr, 0), 0);

@@ -288,6 +288,54 @@ TEST_F(PackFileTest, DamagedPayloadsFail)
     EXPECT_TRUE(m_boxes.Shown().empty());
 }
 
+// Enough chunks that several are inflated at once: the output, the progress
+// positions and the questions are those of one chunk after the other, and a
+// damaged, cut or cancelled file stops at the same chunk with the chunks
+// before it written and no later position shown.
+TEST_F(PackFileTest, ManyChunksUnpackInOrderAndStopWhereTheyStopped)
+{
+    const DWORD c = 1024;
+    const DWORD n = 60;
+    const Bytes data = Mixed(n * c - 100);
+    WriteBytes(Src(), data);
+    ASSERT_EQ(PACK_OK, Pack(c));
+    const Bytes good = ReadBytes(Packed());
+    std::vector<int> positions;
+    for (DWORD i = 0; i < n; ++i) positions.push_back(static_cast<int>(50.0 / n * (i + 1.0) + 10 - 1.0));
+    // Offset of each stored chunk's length.
+    std::vector<size_t> at{24};
+    for (DWORD i = 0; i < n; ++i) at.push_back(at.back() + 4 + Le32(good, at.back()));
+
+    for (int round = 0; round < 3; ++round) {
+        RecordingProgress all;
+        ASSERT_EQ(PACK_OK, Unpack(&all, 10, 50));
+        EXPECT_EQ(data, ReadBytes(Out()));
+        EXPECT_EQ(positions, all.m_positions);
+        EXPECT_EQ(static_cast<int>(n), all.m_questions);
+    }
+
+    const DWORD k = 37;
+    const Bytes before(data.begin(), data.begin() + k * c);
+    const std::vector<int> upTo(positions.begin(), positions.begin() + k + 1);
+    struct Case { const char* what; int result; };
+    const Case cases[] = {{"damaged stream", PACK_COMPRESSFAILED}, {"cut inside", PACK_TRUNCATED},
+                          {"length of 0", PACK_BADCHUNK}, {"cancel", PACK_CANCELLED}};
+    for (const Case& e : cases) {
+        Bytes b = good;
+        if (e.result == PACK_COMPRESSFAILED) b[at[k] + 4 + 10] ^= 0x5A;
+        if (e.result == PACK_TRUNCATED) b.resize(at[k] + 4 + 3);
+        if (e.result == PACK_BADCHUNK) PutLe32(b, at[k], 0);
+        // A later chunk damaged too: the first failure is the one reported.
+        if (e.result != PACK_TRUNCATED) b[at[k + 5] + 4 + 10] ^= 0x5A;
+        WriteBytes(Packed(), b);
+        RecordingProgress p(e.result == PACK_CANCELLED ? static_cast<int>(k) : -1);
+        EXPECT_EQ(e.result, Unpack(&p, 10, 50)) << e.what;
+        EXPECT_EQ(upTo, p.m_positions) << e.what;
+        EXPECT_EQ(before, ReadBytes(Out())) << e.what;
+    }
+    EXPECT_TRUE(m_boxes.Shown().empty());
+}
+
 TEST_F(PackFileTest, NoWorkingBuffer)
 {
     WriteBytes(Src(), Mixed(100));

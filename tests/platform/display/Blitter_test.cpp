@@ -1,3 +1,4 @@
+#include "platform/display/BlitRows.h"
 #include "platform/display/Blitter.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,139 @@ TEST(BlitterTest, KeyedBlendMatchesKeyedCopyThenBlend)
             BlitBlend(out.buf, 2, 1, other.buf, 2, 1, bg.buf, 1, 0, w, h, c.a, true, c.low, c.high);
         }
         EXPECT_EQ(out.data, want.data);
+    }
+}
+
+// The vector rows run in their 256-bit form where the processor has it and
+// in their 128-bit one otherwise; each test walks both.
+struct RowForms {
+    RowForms() : was(BlitWideRows()) {}
+    ~RowForms() { BlitSetWideRows(was); }
+    bool was;
+};
+
+// A keyed copy of 16 and 32-bit rows, built from groups that are all key,
+// hold no key, or mix both (on either side of a group edge), at widths that
+// end inside a group and exactly on one, and a source and destination not
+// aligned to a group: every pixel is the source's outside the key and the
+// old destination's under it, and nothing outside the rectangle changes.
+TEST(BlitterTest, KeyedCopySkipsKeyGroupsAndStoresPlainOnes)
+{
+    RowForms forms;
+    struct Key {
+        DWORD low, high;
+    };
+    const Key keys[] = {{0x1234, 0x1234}, {0x1000, 0x10FF}, {0, 0}};
+    for (bool wide : {true, false})
+    for (int bits : {16, 32})
+    for (const Key& k : keys)
+    for (int w : {1, 5, 8, 15, 16, 17, 31, 32, 33, 50}) {
+        BlitSetWideRows(wide);
+        SCOPED_TRACE(testing::Message() << (wide ? "wide, " : "narrow, ") << bits << " bits, key " << k.low << ".."
+                                        << k.high << ", " << w << " wide");
+        const int h = 3;
+        Pixels src(w + 3, h, bits, 3, k.low), dst(w + 4, h + 2, bits, 77, 0);
+        const DWORD plain = k.high + 1, other = k.low == 0 ? 0x4321 : k.low - 1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                // Runs of 16 pixels: all key, no key, then a mix, shifted on
+                // each row so that runs straddle the groups differently.
+                const int run = ((x + 5 * y) / 16) % 3;
+                const bool keyed = run == 0 || (run == 2 && (x + y) % 3 == 0);
+                src.Set(2 + x, y, keyed ? k.low + DWORD(x) % (k.high - k.low + 1) : ((x & 1) ? plain : other));
+            }
+        const Pixels before = dst;
+        BlitCopy(dst.buf, BlitRect{3, 1, 3 + w, 1 + h}, src.buf, BlitRect{2, 0, 2 + w, h}, false, false, true, k.low,
+                 k.high);
+        for (int y = 0; y < dst.buf.height; ++y)
+            for (int x = 0; x < dst.buf.width; ++x) {
+                DWORD want = before.Get(x, y);
+                if (x >= 3 && x < 3 + w && y >= 1 && y < 1 + h) {
+                    const DWORD v = src.Get(x - 1, y - 1);
+                    if (v - k.low > k.high - k.low)
+                        want = v;
+                }
+                ASSERT_EQ(dst.Get(x, y), want) << "at " << x << ", " << y;
+            }
+    }
+}
+
+// The 32-bit blend, keyed and not, in place and into a third buffer, gives
+// (f * w + b * (256 - w) + 128) >> 8 in every byte (the unused top one too)
+// at every width around the vector steps.
+TEST(BlitterTest, Blend32GivesTheRoundedByteBlendInBothRowForms)
+{
+    RowForms forms;
+    for (bool wide : {true, false})
+    for (bool keyed : {false, true})
+    for (bool inPlace : {false, true})
+    for (float a : {0.0f, 0.3f, 0.5f, 1.0f})
+    for (int w : {1, 3, 4, 7, 8, 9, 12, 17, 40}) {
+        BlitSetWideRows(wide);
+        SCOPED_TRACE(testing::Message() << (wide ? "wide" : "narrow") << (keyed ? ", keyed" : "")
+                                        << (inPlace ? ", in place" : "") << ", a " << a << ", " << w << " wide");
+        const DWORD key = 0x00ABCDEF;
+        Pixels fg(w + 2, 2, 32, 5, 0), bg(w + 1, 2, 32, 9, key), out(w + 2, 2, 32, 13, 0);
+        Pixels& o = inPlace ? fg : out;
+        const Pixels f0 = fg, o0 = o;
+        BlitBlend(o.buf, 1, 1, fg.buf, 1, 1, bg.buf, 0, 0, w, 1, a, keyed, key, key);
+        const uint32_t wf = uint32_t(a * 256.0f + 0.5f);
+        for (int x = 0; x < o.buf.width; ++x) {
+            DWORD want = o0.Get(x, 1);
+            if (x >= 1 && x < 1 + w) {
+                const DWORD f = f0.Get(x, 1), b = bg.Get(x - 1, 0);
+                want = 0;
+                for (int s = 0; s < 32; s += 8)
+                    want |= ((((f >> s) & 0xFF) * wf + ((b >> s) & 0xFF) * (256 - wf) + 128) >> 8) << s;
+                if (keyed && b == key)
+                    want = f;
+            }
+            ASSERT_EQ(o.Get(x, 1), want) << "at " << x;
+        }
+    }
+}
+
+// Enlarging by a whole factor (the rows that repeat each pixel k times) and
+// the opaque stretch of the full-screen window pick the pixel centres of
+// any other scale: column s0 + floor((2j + 1) sw / (2 dw)), the same for
+// rows; the stretch converts 16 and 24 bits, sets the top byte, and
+// touches nothing outside its rectangle.
+TEST(BlitterTest, EnlargingAndOpaqueStretchPickPixelCentres)
+{
+    RowForms forms;
+    struct Case {
+        int sw, sh, dw, dh;
+    };
+    const Case cases[] = {{13, 3, 26, 7}, {20, 2, 40, 4}, {9, 2, 27, 3}, {7, 3, 28, 3},
+                          {64, 6, 128, 13}, {10, 5, 23, 11}, {40, 9, 13, 4}, {12, 4, 12, 9}};
+    for (bool wide : {true, false})
+    for (const Case& c : cases)
+    for (int bits : {16, 24, 32})
+    for (bool stretch : {false, true}) {
+        if (!stretch && bits != 32)
+            continue;
+        BlitSetWideRows(wide);
+        SCOPED_TRACE(testing::Message() << (wide ? "wide, " : "narrow, ") << c.sw << "x" << c.sh << " to " << c.dw
+                                        << "x" << c.dh << ", " << bits << " bits" << (stretch ? ", stretch" : ""));
+        const int left = 3, top = 1;
+        Pixels src(left + c.sw + 2, top + c.sh + 1, bits, 3, 0x1234);
+        Pixels dst(c.dw + 3, c.dh + 2, 32, 77, 0);
+        const Pixels before = dst;
+        const BlitRect dr{1, 1, 1 + c.dw, 1 + c.dh}, sr{left, top, left + c.sw, top + c.sh};
+        if (stretch)
+            BlitStretchOpaque(dst.buf, dr, src.buf, sr);
+        else
+            BlitCopy(dst.buf, dr, src.buf, sr, false, false, false, 0, 0);
+        for (int y = 0; y < dst.buf.height; ++y)
+            for (int x = 0; x < dst.buf.width; ++x) {
+                DWORD want = before.Get(x, y);
+                if (x >= 1 && x <= c.dw && y >= 1 && y <= c.dh) {
+                    const DWORD v = src.Get(left + int((2LL * (x - 1) + 1) * c.sw / (2LL * c.dw)),
+                                            top + int((2LL * (y - 1) + 1) * c.sh / (2LL * c.dh)));
+                    want = stretch ? BlitPixelToRgb(bits, v) | 0xFF000000u : v;
+                }
+                ASSERT_EQ(dst.Get(x, y), want) << "at " << x << ", " << y;
+            }
     }
 }
 

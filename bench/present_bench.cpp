@@ -1,0 +1,86 @@
+// What a user sees of one saver frame: a 640 x 480 frame presented on the
+// full-screen chain of a 640 x 480 mode, then the full-screen window's paint
+// (the frame stretched to the real screen) and the window system's copy of
+// the picture, beside one memcpy of the screen's bytes.
+//
+// It needs the window system: run it under
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bench/present_bench
+// (the goals are stated for a 1280 x 1024 screen).
+#include "engine/media/CDisplayDevice.h"
+#include "engine/media/CDrawSurface.h"
+#include "platform/display/DisplayTestHooks.h"
+#include "platform/window/WinUser.h"
+#include "saver/PresentFrame.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const DWORD kModeWidth = 640, kModeHeight = 480;
+
+int ScreenBytes()
+{
+    vel::EnsureApplication();
+    return ::GetSystemMetrics(SM_CXSCREEN) * ::GetSystemMetrics(SM_CYSCREEN) * 4;
+}
+
+void BM_MemcpyScreen(benchmark::State& state)
+{
+    const size_t n = size_t(ScreenBytes());
+    std::vector<BYTE> a(n, 1), b(n);
+    for (auto _ : state) {
+        std::memcpy(b.data(), a.data(), n);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
+}
+BENCHMARK(BM_MemcpyScreen);
+
+void BM_PresentFrameOnScreen(benchmark::State& state)
+{
+    if (!vel::EnsureApplication()) {
+        state.SkipWithError("no window system");
+        return;
+    }
+    DDTestSetDesktopDepth(32);
+    g_pDisplayDevice = new CDisplayDevice;
+    g_nLastFitWidth = g_nLastFitHeight = 1048576;
+    if (g_pDisplayDevice->SetFullScreen(kModeWidth, kModeHeight, 32, nullptr, 1) != 0) {
+        state.SkipWithError("no full-screen mode of 640 x 480");
+    } else {
+        std::unique_ptr<CDrawSurface> frame(new CDrawSurface(kModeWidth, kModeHeight, 32));
+        BYTE* bits = static_cast<BYTE*>(frame->Lock());
+        for (DWORD y = 0; y < kModeHeight; ++y)
+            for (DWORD x = 0; x < kModeWidth; ++x) {
+                const DWORD v = 0x00305070 ^ (x * 5 + y * 11);
+                std::memcpy(bits + LONG(y) * frame->m_pLockDesc->lPitch + LONG(x) * 4, &v, 4);
+            }
+        frame->Unlock(bits);
+        // The window shows once the window system has mapped it.
+        for (int i = 0; i < 50; ++i)
+            vel::ProcessPendingEvents();
+        if (!DDTestPaintFullScreenNow()) {
+            state.SkipWithError("the full-screen window is not shown");
+        } else {
+            for (auto _ : state) {
+                PresentFrameOn(g_pDisplayDevice, frame.get(), 1.0);
+                DDTestPaintFullScreenNow();
+            }
+            state.counters["screen_width"] = double(::GetSystemMetrics(SM_CXSCREEN));
+            state.counters["screen_height"] = double(::GetSystemMetrics(SM_CYSCREEN));
+            state.SetBytesProcessed(int64_t(state.iterations()) * ScreenBytes());
+        }
+        frame.reset();
+        g_pDisplayDevice->RestoreWindowed();
+    }
+    delete g_pDisplayDevice;
+    g_pDisplayDevice = nullptr;
+    DDTestReset();
+}
+BENCHMARK(BM_PresentFrameOnScreen)->UseRealTime();
+
+} // namespace
