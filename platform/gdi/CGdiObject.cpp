@@ -2,6 +2,7 @@
 #include "platform/gdi/CGdiObject.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CFont.h"
+#include "platform/gdi/CRgn.h"
 
 #include <memory>
 #include <unordered_map>
@@ -190,4 +191,9 @@ CPalette* CPalette::FromHandle(HPALETTE h)
 CFont* CFont::FromHandle(HFONT h)
 {
     return FromHandleAs<CFont>(h);
+}
+
+CRgn* CRgn::FromHandle(HRGN h)
+{
+    return FromHandleAs<CRgn>(h);
 }
