@@ -150,6 +150,9 @@ namespace vel {
 int ImageListSetPixels(HIMAGELIST himl, int index, const DWORD* argb, int width, int height);
 // Tests: one pixel (0xAARRGGBB) of an image of the list; 0 when there is none.
 DWORD ImageListPixel(HIMAGELIST himl, int index, int x, int y);
+// Tests: the view a list view shows (LVS_ICON, LVS_REPORT, LVS_SMALLICON or
+// LVS_LIST), -1 for a window that is none.
+int ListViewShownTypeForTest(HWND hWnd);
 } // namespace vel
 
 // The drag image of an image list (one at a time): positions are relative to

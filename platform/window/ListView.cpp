@@ -187,6 +187,16 @@ DWORD vel::ImageListPixel(HIMAGELIST himl, int index, int x, int y)
     return static_cast<DWORD>(image.pixel(x, y));
 }
 
+int vel::ListViewShownTypeForTest(HWND hWnd)
+{
+    QAbstractItemView* view = vel::win::ListViewOf(hWnd);
+    if (qobject_cast<QTreeView*>(view))
+        return LVS_REPORT;
+    if (auto* list = qobject_cast<QListView*>(view))
+        return list->viewMode() == QListView::IconMode ? LVS_ICON : LVS_LIST;
+    return -1;
+}
+
 namespace vel {
 namespace win {
 
