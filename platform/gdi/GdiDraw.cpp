@@ -49,8 +49,9 @@ void FillSpanClipped(const PixelView& view, const std::vector<RECT>& rects, LONG
         LONG b = static_cast<LONG>(std::min<LONGLONG>(x1, r.right));
         if (a >= b)
             continue;
-        if (view.bpp == 32) {
-            DWORD* row = reinterpret_cast<DWORD*>(view.top + static_cast<ptrdiff_t>(y) * view.pitch);
+        BYTE* bytes = view.top + static_cast<ptrdiff_t>(y) * view.pitch;
+        if (view.bpp == 32 && reinterpret_cast<uintptr_t>(bytes) % 4 == 0) {
+            DWORD* row = reinterpret_cast<DWORD*>(bytes);
             std::fill(row + a, row + b, raw);
         } else {
             for (LONG x = a; x < b; ++x)

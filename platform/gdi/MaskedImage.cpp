@@ -62,6 +62,7 @@ BOOL DrawMaskedImage(HDC hdc, int x, int y, int cx, int cy, const MaskedImage& i
     // colours as they are.
     const bool direct = view.bpp == 32 && view.masks[0] == 0x00FF0000u && view.masks[1] == 0x0000FF00u &&
                         view.masks[2] == 0x000000FFu;
+    const bool aligned = reinterpret_cast<uintptr_t>(view.top) % 4 == 0 && view.pitch % 4 == 0;
     auto toRaw = [&](DWORD rgb) {
         return direct ? rgb : ColorToRaw(view, RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
     };
@@ -80,6 +81,27 @@ BOOL DrawMaskedImage(HDC hdc, int x, int y, int cx, int cy, const MaskedImage& i
                                     GetBValue(how.blendColor))
                                  : 0;
     const DWORD colorBits = ColorBits(view);
+
+    // The common case, a translucent picture at its own size on 32-bit
+    // pixels: straight row by row.
+    if (direct && aligned && !image.mask && how.parts == kMaskedDrawBoth && !hasBackground && !blend && sw == cx && sh == cy) {
+        for (const RECT& r : rects) {
+            for (LONG dy = r.top; dy < r.bottom; ++dy) {
+                const DWORD* src = image.color + static_cast<size_t>(sy + (dy - top)) * static_cast<size_t>(image.width) +
+                                   static_cast<size_t>(sx + (r.left - left));
+                DWORD* dst = reinterpret_cast<DWORD*>(view.top + static_cast<ptrdiff_t>(dy) * view.pitch) + r.left;
+                for (LONG i = 0, n = r.right - r.left; i < n; ++i) {
+                    const DWORD c = src[i], a = c >> 24;
+                    if (a == 255)
+                        dst[i] = c & 0xFFFFFFu;
+                    else if (a != 0)
+                        dst[i] = Over(c & 0xFFFFFFu, a, dst[i] & 0xFFFFFFu);
+                }
+            }
+        }
+        return TRUE;
+    }
+
     std::vector<LONG> cols(static_cast<size_t>(cx));
     for (LONG i = 0; i < cx; ++i)
         cols[size_t(i)] = sx + static_cast<LONG>((LONGLONG(i) * sw) / cx);

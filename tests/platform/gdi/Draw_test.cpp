@@ -466,4 +466,22 @@ TEST(GdiDraw, ScrollOriginsMoveLogicalCoordinates)
     dc.Detach();
 }
 
+TEST(GdiDraw, TemporaryWrappersHaveTheClassAskedFor)
+{
+    // A handle first met as a plain object, then asked for as a brush.
+    PixelSurface s(2, 2);
+    CDC dc;
+    dc.Attach(s.dc);
+    dc.SelectStockObject(NULL_BRUSH);
+    CGdiObject* plain = dc.SelectStockObject(WHITE_BRUSH);  // the null brush, as a plain object
+    ASSERT_NE(plain, nullptr);
+    CBrush* brush = CBrush::FromHandle(static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
+    ASSERT_NE(brush, nullptr);
+    EXPECT_NE(dynamic_cast<CBrush*>(static_cast<CGdiObject*>(brush)), nullptr);
+    EXPECT_EQ(brush->m_hObject, GetStockObject(NULL_BRUSH));
+    EXPECT_EQ(plain->m_hObject, GetStockObject(NULL_BRUSH));  // the earlier wrapper still holds it
+    vel::DeleteTempGdiObjects();
+    dc.Detach();
+}
+
 } // namespace
