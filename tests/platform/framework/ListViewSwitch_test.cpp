@@ -5,10 +5,18 @@
 #include "platform/framework/CListCtrl.h"
 #include "support/DialogTemplateTest.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
+
+// A picture of the dialog for a person to look at, when one is asked for.
+void SaveScreenshot(HWND h, const char* name)
+{
+    if (const char* dir = std::getenv("VEL_SCREENSHOT_DIR"))
+        vel::SaveWindowImage(h, (std::string(dir) + "/" + name).c_str());
+}
 
 enum { IDD_LIST_SWITCH = 9201, IDC_MATERIALS = 2101 };
 
@@ -94,6 +102,8 @@ TEST_F(ListViewSwitchTest, SwitchingTheViewKeepsItemsSelectionAndImageLists)
     RECT before = {};
     list.GetWindowRect(&before);
     EXPECT_EQ(vel::ListViewShownTypeForTest(hwnd), LVS_REPORT);
+    vel::ProcessPendingEvents();
+    SaveScreenshot(dlg.m_hWnd, "list-report.png");
 
     // To the icon view, as the materials dialog does it.
     list.ModifyStyle(LVS_TYPEMASK, LVS_ICON);
@@ -111,6 +121,7 @@ TEST_F(ListViewSwitchTest, SwitchingTheViewKeepsItemsSelectionAndImageLists)
     list.GetWindowRect(&after);
     EXPECT_EQ(after.left, before.left);
     EXPECT_EQ(after.bottom, before.bottom);
+    SaveScreenshot(dlg.m_hWnd, "list-icons.png");
 
     // The new view is wired up: the user's choice is notified, and the
     // messages reach it.
