@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -41,6 +42,9 @@ struct FontGlyphs {
 };
 
 const size_t kMaxFonts = 32;
+
+// The glyph cache is shared: one text call at a time.
+std::mutex g_textLock;
 
 std::vector<std::unique_ptr<FontGlyphs>>& Fonts()
 {
@@ -301,6 +305,7 @@ using namespace vel::gdi;
 
 int DrawText(HDC hdc, LPCSTR text, int length, LPRECT rc, UINT format)
 {
+    std::lock_guard<std::mutex> lock(g_textLock);
     DC* dc = ToDC(hdc);
     if (!dc || !rc || (length != 0 && !text))
         return 0;
@@ -356,7 +361,7 @@ int DrawText(HDC hdc, LPCSTR text, int length, LPRECT rc, UINT format)
                 flush();
                 continue;
             }
-            if (static_cast<int>(i) == underline || (underline >= 0 && static_cast<int>(i) == underline))
+            if (static_cast<int>(i) == underline)
                 line.underline = static_cast<int>(line.chars.size());
             line.chars.push_back(chars[i]);
         }
@@ -413,6 +418,7 @@ int DrawText(HDC hdc, LPCSTR text, int length, LPRECT rc, UINT format)
 
 BOOL GetTextExtentPoint32(HDC hdc, LPCSTR text, int length, LPSIZE size)
 {
+    std::lock_guard<std::mutex> lock(g_textLock);
     DC* dc = ToDC(hdc);
     if (!dc || !size || length < 0 || (length > 0 && !text))
         return FALSE;
@@ -436,6 +442,7 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int length)
 
 BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR text, UINT count, const int* dx)
 {
+    std::lock_guard<std::mutex> lock(g_textLock);
     DC* dc = ToDC(hdc);
     if (!dc || (count > 0 && !text) || count > 0x7FFFFFFFu)
         return FALSE;
