@@ -262,7 +262,8 @@ public:
     }
     void Fill(const RECT& device)
     {
-        for (LONG y = device.top; y < device.bottom; ++y)
+        const RECT box = RegionBox(m_rects);
+        for (LONG y = std::max(device.top, box.top), end = std::min(device.bottom, box.bottom); y < end; ++y)
             FillSpanClipped(m_view, m_rects, y, device.left, device.right, m_bk);
     }
     void Draw(const Line& line, LONGLONG x, LONGLONG y, bool opaque)

@@ -150,10 +150,15 @@ public:
         if (!m_dc || !ViewOf(m_dc, m_view))
             return false;
         DrawableRects(m_dc, m_view, m_rects);
+        m_box = RegionBox(m_rects);
         m_mask = ColorBits(m_view);
         m_rop2 = m_dc->rop2;
         return true;
     }
+    // The bounds of what may be drawn (device pixels).
+    const RECT& Box() const { return m_box; }
+    LONG FirstRow(LONGLONG top) const { return static_cast<LONG>(std::max<LONGLONG>(top, m_box.top)); }
+    LONG EndRow(LONGLONG bottom) const { return static_cast<LONG>(std::min<LONGLONG>(bottom, m_box.bottom)); }
     DC* Dc() const { return m_dc; }
     const PixelView& View() const { return m_view; }
     void SetRop2(int rop2) { m_rop2 = rop2; }
@@ -224,6 +229,7 @@ private:
     DC* m_dc = nullptr;
     PixelView m_view;
     std::vector<RECT> m_rects;
+    RECT m_box = {0, 0, 0, 0};
     DWORD m_mask = 0;
     int m_rop2 = R2_COPYPEN;
 };
@@ -289,6 +295,11 @@ void DrawLine(Painter& p, LONGLONG x0, LONGLONG y0, LONGLONG x1, LONGLONG y1)
         return;
     const DWORD ink = RawOf(dc, p.View(), pen->log.lopnColor);
     const LONG width = PenWidth(pen);
+    // A line wholly beside what may be drawn leaves nothing.
+    const RECT& box = p.Box();
+    if (std::max(x0, x1) + width < box.left || std::min(x0, x1) - width >= box.right ||
+        std::max(y0, y1) + width < box.top || std::min(y0, y1) - width >= box.bottom)
+        return;
     if (width == 1) {
         const std::vector<int>& runs = StylePattern(pen->log.lopnStyle);
         const bool styled = runs.size() > 1;
@@ -447,13 +458,13 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
     const bool fill = brush.Init(dc, p.View(), dc->brush);
     if (nullPen) {
         if (fill)
-            for (LONG y = rc.top; y < rc.bottom - 1; ++y)
+            for (LONG y = p.FirstRow(rc.top), end = p.EndRow(LONGLONG(rc.bottom) - 1); y < end; ++y)
                 p.SpanBrush(y, rc.left, rc.right - 1, brush);
         return TRUE;
     }
     const LONG w = std::min<LONG>(PenWidth(pen), std::max<LONG>(1, std::min(rc.right - rc.left, rc.bottom - rc.top) / 2));
     if (fill)
-        for (LONG y = rc.top + w; y < rc.bottom - w; ++y)
+        for (LONG y = p.FirstRow(LONGLONG(rc.top) + w), end = p.EndRow(LONGLONG(rc.bottom) - w); y < end; ++y)
             p.SpanBrush(y, rc.left + w, rc.right - w, brush);
     if (PenWidth(pen) == 1) {
         // One pixel wide, possibly styled: four lines that meet without overlap.
@@ -471,7 +482,7 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
         return TRUE;
     }
     const DWORD ink = RawOf(dc, p.View(), pen->log.lopnColor);
-    for (LONG y = rc.top; y < rc.bottom; ++y) {
+    for (LONG y = p.FirstRow(rc.top), end = p.EndRow(rc.bottom); y < end; ++y) {
         if (y < rc.top + w || y >= rc.bottom - w) {
             p.SpanRaw(y, rc.left, rc.right, ink);
         } else {
@@ -511,7 +522,7 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)
         x1 = static_cast<LONGLONG>(std::floor(cx + hw + 1e-9)) + 1;
         return x0 < x1;
     };
-    for (LONG y = rc.top; y < rc.bottom; ++y) {
+    for (LONG y = p.FirstRow(rc.top), end = p.EndRow(rc.bottom); y < end; ++y) {
         LONGLONG o0, o1, i0, i1;
         if (!span(a, b, y, o0, o1))
             continue;
@@ -575,12 +586,13 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rc)
         if (((x + y) & 1) == 0)
             p.Plot(x, y, 0);
     };
-    for (LONG x = r.left; x < r.right; ++x) {
+    const RECT& box = p.Box();
+    for (LONG x = std::max(r.left, box.left), end = std::min(r.right, box.right); x < end; ++x) {
         dot(x, r.top);
         if (r.bottom - 1 > r.top)
             dot(x, r.bottom - 1);
     }
-    for (LONG y = r.top + 1; y < r.bottom - 1; ++y) {
+    for (LONG y = std::max(r.top + 1, box.top), end = std::min(r.bottom - 1, box.bottom); y < end; ++y) {
         dot(r.left, y);
         if (r.right - 1 > r.left)
             dot(r.right - 1, y);

@@ -102,9 +102,11 @@ BOOL DrawMaskedImage(HDC hdc, int x, int y, int cx, int cy, const MaskedImage& i
         return TRUE;
     }
 
-    std::vector<LONG> cols(static_cast<size_t>(cx));
-    for (LONG i = 0; i < cx; ++i)
-        cols[size_t(i)] = sx + static_cast<LONG>((LONGLONG(i) * sw) / cx);
+    // Source columns of the destination columns that may be drawn.
+    const RECT box = RegionBox(rects);
+    std::vector<LONG> cols(static_cast<size_t>(box.right - box.left));
+    for (LONG dx = box.left; dx < box.right; ++dx)
+        cols[size_t(dx - box.left)] = sx + static_cast<LONG>((LONGLONG(dx - left) * sw) / cx);
 
     for (const RECT& r : rects) {
         for (LONG dy = r.top; dy < r.bottom; ++dy) {
@@ -113,7 +115,7 @@ BOOL DrawMaskedImage(HDC hdc, int x, int y, int cx, int cy, const MaskedImage& i
             const BYTE* msk = image.mask ? image.mask + static_cast<size_t>(srow) * static_cast<size_t>(image.width) : nullptr;
             BYTE* drow = view.top + static_cast<ptrdiff_t>(dy) * view.pitch;
             for (LONG dx = r.left; dx < r.right; ++dx) {
-                const LONG scol = cols[size_t(dx - left)];
+                const LONG scol = cols[size_t(dx - box.left)];
                 const DWORD c = src[scol];
                 DWORD d;
                 if (direct)

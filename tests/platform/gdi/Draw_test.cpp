@@ -466,6 +466,32 @@ TEST(GdiDraw, ScrollOriginsMoveLogicalCoordinates)
     dc.Detach();
 }
 
+TEST(GdiDraw, FarCoordinatesCostOnlyThePixelsThatShow)
+{
+    // Shapes far larger than the pixels are drawn by what shows of them.
+    const int far = 1 << 27;
+    PixelSurface s(20, 20);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    SelectObject(s.dc, red);
+    EXPECT_TRUE(Rectangle(s.dc, -far, -far, far, far));
+    EXPECT_EQ(s.Count(kRed), 400);
+    EXPECT_TRUE(Ellipse(s.dc, -far, -far, far, far));
+    SelectObject(s.dc, GetStockObject(NULL_PEN));
+    EXPECT_TRUE(Rectangle(s.dc, -far, -far, far, far));
+    RECT huge = {-far, -far, far, far};
+    EXPECT_TRUE(DrawFocusRect(s.dc, &huge));
+    EXPECT_TRUE(InvertRect(s.dc, &huge));
+    EXPECT_EQ(s.Count(0x00FFFF), 400);
+    EXPECT_TRUE(ExtTextOut(s.dc, 0, 0, ETO_OPAQUE, &huge, nullptr, 0, nullptr));
+    EXPECT_EQ(s.Count(kWhite), 400);
+    SelectObject(s.dc, GetStockObject(BLACK_PEN));
+    MoveToEx(s.dc, -far, 5, nullptr);
+    EXPECT_TRUE(LineTo(s.dc, -far + 10, 5));  // nowhere near
+    EXPECT_EQ(s.Count(kBlack), 0);
+    SelectObject(s.dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(red);
+}
+
 TEST(GdiDraw, TemporaryWrappersHaveTheClassAskedFor)
 {
     // A handle first met as a plain object, then asked for as a brush.

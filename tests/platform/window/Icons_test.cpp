@@ -87,6 +87,10 @@ TEST_F(IconsTest, IconsDrawWithTheirMaskAtTheirSizeAndStretched)
     DrawIconEx(clipped.dc, 0, 0, icon, 4, 4, 0, nullptr, DI_NORMAL);
     EXPECT_EQ(clipped.at(2, 2), 0xFF0000u);
     EXPECT_EQ(clipped.at(3, 2), kBack);
+    // Stretched far past the pixels: only what shows is worked out.
+    PixelSurface huge(8, 8, kBack);
+    ASSERT_TRUE(DrawIconEx(huge.dc, 0, 0, icon, 1 << 26, 1 << 26, 0, nullptr, DI_NORMAL));
+    EXPECT_EQ(huge.Count(kBack), 64);  // the top-left quarter of the icon is transparent
     EXPECT_TRUE(DestroyIcon(icon));
     EXPECT_FALSE(DrawIconEx(clipped.dc, 0, 0, icon, 4, 4, 0, nullptr, DI_NORMAL));
 }
