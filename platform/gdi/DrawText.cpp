@@ -224,13 +224,15 @@ void WordBreak(FontGlyphs& f, Line line, int width, bool expandTabs, std::vector
                 break;
             }
         Line head;
-        head.chars.assign(line.chars.begin(), line.chars.begin() + static_cast<ptrdiff_t>(cut));
+        for (size_t i = 0; i < cut; ++i)
+            head.chars.push_back(line.chars[i]);
         head.underline = line.underline < static_cast<int>(cut) ? line.underline : -1;
         size_t next = cut;
         while (next < line.chars.size() && IsBlank(line.chars[next]))
             ++next;
         Line tail;
-        tail.chars.assign(line.chars.begin() + static_cast<ptrdiff_t>(next), line.chars.end());
+        for (size_t i = next; i < line.chars.size(); ++i)
+            tail.chars.push_back(line.chars[i]);
         tail.underline = line.underline >= static_cast<int>(next) ? line.underline - static_cast<int>(next) : -1;
         while (!head.chars.empty() && IsBlank(head.chars.back()))
             head.chars.pop_back();
