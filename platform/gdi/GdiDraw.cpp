@@ -177,10 +177,7 @@ public:
         if (!Visible(x, y))
             return;
         LONG lx = static_cast<LONG>(x), ly = static_cast<LONG>(y);
-        if (m_rop2 == R2_COPYPEN)
-            WritePixel(m_view, lx, ly, raw);
-        else if (m_rop2 != R2_NOP)
-            WritePixel(m_view, lx, ly, ApplyRop2(m_rop2, raw, ReadPixel(m_view, lx, ly), m_mask));
+        Put(lx, ly, raw);
     }
 
     // Device pixels x0 .. x1 - 1 of row y in one raw value.
@@ -218,12 +215,16 @@ public:
     }
 
 private:
+    // Operations that combine with the destination keep its bits outside
+    // the colour fields.
     void Put(LONG x, LONG y, DWORD raw)
     {
-        if (m_rop2 == R2_COPYPEN)
+        if (m_rop2 == R2_COPYPEN) {
             WritePixel(m_view, x, y, raw);
-        else if (m_rop2 != R2_NOP)
-            WritePixel(m_view, x, y, ApplyRop2(m_rop2, raw, ReadPixel(m_view, x, y), m_mask));
+        } else if (m_rop2 != R2_NOP) {
+            const DWORD d = ReadPixel(m_view, x, y);
+            WritePixel(m_view, x, y, ApplyRop2(m_rop2, raw, d, m_mask) | (d & ~m_mask));
+        }
     }
 
     DC* m_dc = nullptr;

@@ -14,15 +14,6 @@ namespace {
 
 const DWORD kWhite = 0xFFFFFF, kBlack = 0x000000, kRed = 0xFF0000, kBlue = 0x0000FF;
 
-// A picture in which every pixel differs from its neighbours.
-void FillGradient(PixelSurface& s)
-{
-    for (LONG y = 0; y < s.height; ++y)
-        for (LONG x = 0; x < s.width; ++x)
-            s.px[size_t(y * s.width + x)] = DWORD((x * 37 + y * 11) & 0xFF) << 16 | DWORD((x * 5 + y * 29) & 0xFF) << 8 |
-                                            DWORD((x * y) & 0xFF);
-}
-
 // The run lengths of colour `ink` along row y from x0 to x1 (exclusive):
 // "18+6-" means 18 pixels of ink then 6 of something else.
 std::string Runs(const PixelSurface& s, LONG y, LONG x0, LONG x1, DWORD ink)
@@ -107,39 +98,45 @@ TEST(GdiDraw, WidePenCoversItsWidthAroundTheLine)
 
 TEST(GdiDraw, XorDrawingTwiceLeavesThePictureAsItWas)
 {
-    for (int rop : {R2_XORPEN, R2_NOT, R2_NOTXORPEN}) {
-        PixelSurface s(40, 30);
-        FillGradient(s);
-        const std::vector<DWORD> before = s.px;
-        CDC dc;
-        dc.Attach(s.dc);
-        CPen pen(PS_SOLID, 1, RGB(0x55, 0xAA, 0x0F));
-        CPen* oldPen = dc.SelectObject(&pen);
-        CGdiObject* oldBrush = dc.SelectStockObject(NULL_BRUSH);
-        dc.SetROP2(rop);
-        const POINT zig[] = {{2, 2}, {30, 5}, {10, 25}, {35, 28}, {2, 2}};
-        RECT focus = {4, 4, 20, 14};
-        auto draw = [&]() {
-            dc.MoveTo(0, 0);
-            dc.LineTo(39, 29);
-            dc.MoveTo(39, 0);
-            dc.LineTo(0, 29);
-            dc.Polyline(zig, 5);
-            dc.Rectangle(3, 3, 37, 27);
-            dc.Ellipse(5, 6, 33, 24);
-            dc.DrawFocusRect(&focus);
-            dc.InvertRect(&focus);
-        };
-        draw();
-        EXPECT_NE(s.px, before) << "rop " << rop;
-        // Each segment of the polyline ends before its end point: the
-        // shared corner (30, 5) is drawn once, not undone by the next one.
-        EXPECT_NE(s.px[size_t(5 * 40 + 30)], before[size_t(5 * 40 + 30)]) << "rop " << rop;
-        draw();
-        EXPECT_EQ(s.px, before) << "rop " << rop;
-        dc.SelectObject(oldPen);
-        dc.SelectObject(oldBrush);
-        dc.Detach();
+    for (UINT bpp : {16u, 24u, 32u}) {
+        for (int rop : {R2_XORPEN, R2_NOT, R2_NOTXORPEN}) {
+            const LONG w = 40, h = 30, pitch = ((w * LONG(bpp) / 8) + 3) / 4 * 4;
+            std::vector<BYTE> pixels(size_t(pitch) * size_t(h));
+            for (size_t i = 0; i < pixels.size(); ++i)  // every pixel differs from its neighbours
+                pixels[i] = (bpp == 32 && i % 4 == 3) ? 0 : BYTE(i * 37 + (i >> 5) * 11);
+            const std::vector<BYTE> before = pixels;
+            HDC surface = vel::CreateSurfaceDC(pixels.data(), w, h, pitch, bpp, 0, 0, 0);
+            ASSERT_NE(surface, nullptr);
+            CDC dc;
+            dc.Attach(surface);
+            CPen pen(PS_SOLID, 1, RGB(0x55, 0xAA, 0x0F));
+            CPen* oldPen = dc.SelectObject(&pen);
+            CGdiObject* oldBrush = dc.SelectStockObject(NULL_BRUSH);
+            dc.SetROP2(rop);
+            const POINT zig[] = {{2, 2}, {30, 5}, {10, 25}, {35, 28}, {2, 2}};
+            RECT focus = {4, 4, 20, 14};
+            auto draw = [&]() {
+                dc.MoveTo(0, 0);
+                dc.LineTo(39, 29);
+                dc.MoveTo(39, 0);
+                dc.LineTo(0, 29);
+                dc.Polyline(zig, 5);
+                dc.Rectangle(3, 3, 37, 27);
+                dc.Ellipse(5, 6, 33, 24);
+                dc.DrawFocusRect(&focus);
+                dc.InvertRect(&focus);
+            };
+            const COLORREF corner = dc.GetPixel(30, 5);
+            draw();
+            EXPECT_NE(pixels, before) << bpp << " bits, rop " << rop;
+            // Each segment of the polyline ends before its end point: the
+            // shared corner (30, 5) is drawn once, not undone by the next one.
+            EXPECT_NE(dc.GetPixel(30, 5), corner) << bpp << " bits, rop " << rop;
+            draw();
+            EXPECT_EQ(pixels, before) << bpp << " bits, rop " << rop;
+            dc.SelectObject(oldPen);
+            dc.SelectObject(oldBrush);
+        }
     }
 }
 
@@ -221,6 +218,15 @@ TEST(GdiDraw, PatternBrushRepeatsItsBitmapFromTheBrushOrigin)
     Rectangle(t.dc, 0, 0, 10, 5);
     for (LONG x = 0; x < 9; ++x)
         ASSERT_EQ(t.at(x, 2), expected(x, 2)) << x;
+    // A frame of bands painted with the selected brush, as selection marks are.
+    PixelSurface f(9, 4);
+    SelectObject(f.dc, brush);
+    PatBlt(f.dc, 0, 0, 9, 2, PATCOPY);
+    PatBlt(f.dc, 0, 2, 2, 2, PATCOPY);
+    EXPECT_EQ(f.at(4, 1), expected(4, 1));
+    EXPECT_EQ(f.at(1, 3), expected(1, 3));
+    EXPECT_EQ(f.at(4, 3), kWhite);
+    SelectObject(f.dc, GetStockObject(WHITE_BRUSH));
     SelectObject(t.dc, GetStockObject(WHITE_BRUSH));
     DeleteObject(brush);
 }
