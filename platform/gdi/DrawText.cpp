@@ -348,7 +348,6 @@ int DrawText(HDC hdc, LPCSTR text, int length, LPRECT rc, UINT format)
         lines.push_back(std::move(line));
     } else {
         Line line;
-        int index = 0;
         auto flush = [&]() {
             if (format & DT_WORDBREAK)
                 WordBreak(*f, std::move(line), static_cast<int>(std::clamp<LONGLONG>(rcWidth, 0, kFar)), expandTabs, lines);
@@ -356,7 +355,7 @@ int DrawText(HDC hdc, LPCSTR text, int length, LPRECT rc, UINT format)
                 lines.push_back(std::move(line));
             line = Line();
         };
-        for (size_t i = 0; i < chars.size(); ++i, ++index) {
+        for (size_t i = 0; i < chars.size(); ++i) {
             const uint32_t c = chars[i].code;
             if (c == '\r' || c == '\n') {
                 if (c == '\r' && i + 1 < chars.size() && chars[i + 1].code == '\n')
@@ -378,7 +377,7 @@ int DrawText(HDC hdc, LPCSTR text, int length, LPRECT rc, UINT format)
             Ellipsize(*f, line, static_cast<int>(std::clamp<LONGLONG>(rcWidth, 0, kFar)), expandTabs);
         width = std::max(width, line.width);
     }
-    const int total = f->height * static_cast<int>(lines.size());
+    const int total = static_cast<int>(std::min<LONGLONG>(LONGLONG(f->height) * LONGLONG(lines.size()), kFar));
 
     if (format & DT_CALCRECT) {
         rc->right = static_cast<LONG>(std::clamp<LONGLONG>(LONGLONG(rc->left) + width, -kFar, kFar));
