@@ -18,6 +18,7 @@ const DWORD kHeadSize = 8;
 const DWORD kMinRecord = 8;   // size and [ID]
 const DWORD kReadAhead = 0x10000;
 const DWORD kNoCurrentRecord = 0x800A0BCD;
+const DWORD kNewProject = 256;   // the whole content of a project not yet saved
 
 void AppendDword(std::vector<BYTE>& out, DWORD v)
 {
@@ -294,7 +295,7 @@ BOOL CTableSet::FindTextNext(int, LPCTSTR)
 
 void CTableSet::ThrowDamagedFile() const
 {
-    AfxThrowFileException(CFileException::invalidFile, ERROR_INVALID_HANDLE, m_strDBPath);
+    AfxThrowArchiveException(CArchiveException::badIndex, m_strDBPath);
 }
 
 void CTableSet::OpenFile(LPCTSTR lpszPath)
@@ -329,14 +330,17 @@ int CTableSet::Execute(int nMode, int nHow)
         DWORD nTables = 0;
         ULONGLONG dirEnd = kHeadSize;
         ULONGLONG areaSum = 0;
-        if (!exists || m_nFileLength < 4) {
+        if (!exists || m_nFileLength == 0 ||
+            (m_nFileLength == sizeof kNewProject && reader.ReadDword(0) == kNewProject)) {
+            // Missing, empty or a new project that has never been saved:
+            // the file starts as a database of this table alone.
             status = statusCreatedFile;
-        } else if (reader.ReadDword(0) != kMagic) {
-            status = statusCreatedFile;
+        } else if (m_nFileLength < kHeadSize || reader.ReadDword(0) != kMagic) {
+            ThrowDamagedFile();
         } else {
             LONG n = static_cast<LONG>(reader.ReadDword(4));
             if (n < 0) {
-                status = statusCreatedFile;
+                ThrowDamagedFile();
             } else {
                 nTables = static_cast<DWORD>(n);
                 dirEnd = kHeadSize + ULONGLONG(kEntrySize) * nTables;

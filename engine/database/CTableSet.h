@@ -12,9 +12,13 @@
 // 4 bytes, a text is its length + 1 and the bytes with their NUL, a binary
 // field its length and the bytes. The first column is the long [ID].
 //
-// The file is opened and closed by every operation. Damaged counts and
-// lengths throw a CFileException*; a write that fails leaves the file as it
-// was before the operation.
+// The file is opened and closed by every operation. A missing or empty file
+// and the 4-byte file of a new project (the value 256) become a database of
+// the table alone; any other file without the magic, and damaged counts and
+// lengths, throw a CArchiveException* (badIndex) naming the file, and
+// nothing is written. Failures of the file itself throw its
+// CFileException*; a write that fails leaves the file as it was before the
+// operation.
 #pragma once
 
 #include "platform/core/Arrays.h"

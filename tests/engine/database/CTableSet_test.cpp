@@ -87,14 +87,26 @@ public:
     CByteArray m_Blob;
 };
 
-// The cause of the CFileException that f throws, -1 when it throws none.
+// What FileErrorOf gives for a damaged file: a CArchiveException (badIndex).
+const int kDamaged = 1000;
+
+// The cause of the CFileException that f throws, kDamaged for a damaged
+// file, -1 when it throws none. pName receives the file the error names.
 template <class F>
-int FileErrorOf(F f)
+int FileErrorOf(F f, std::string* pName = nullptr)
 {
     try {
         f();
     } catch (CFileException* e) {
         int cause = e->m_cause;
+        if (pName)
+            *pName = std::string(e->m_strFileName);
+        e->Delete();
+        return cause;
+    } catch (CArchiveException* e) {
+        int cause = e->m_cause == CArchiveException::badIndex ? kDamaged : 2000 + e->m_cause;
+        if (pName)
+            *pName = std::string(e->m_strFileName);
         e->Delete();
         return cause;
     }
@@ -297,17 +309,45 @@ TEST_F(CTableSetTest, DeleteKeepsMarkerAndPointsAtTheFollowingRecord)
     EXPECT_EQ(Bytes(), MakeFile({{"[A]", {Rec(0, "n")}}, {"[B]", {}, true}}));
 }
 
-TEST_F(CTableSetTest, ForeignFilesAreReinitialised)
+TEST_F(CTableSetTest, OnlyEmptyAndNewProjectFilesAreReinitialised)
 {
-    for (const std::string& content : {std::string("\x00\x01\x00\x00", 4), std::string("xy"),
-                                       U32(0x11117777) + U32(0xFFFFFFFF) + std::string(56, 'q')}) {
+    for (const std::string& content : {std::string(), std::string("\x00\x01\x00\x00", 4)}) {
         Write(content);
         Rows t;
-        EXPECT_EQ(t.Open(Path(), "[T]"), 1);
+        EXPECT_EQ(t.Open(Path(), "[T]"), 1) << content.size();
         EXPECT_EQ(Bytes(), MakeFile({{"[T]", {}, false}}));
         t.MoveFirst();
         EXPECT_TRUE(t.IsEOF());
     }
+}
+
+TEST_F(CTableSetTest, ForeignAndDamagedHeadsAreRefusedUntouched)
+{
+    const std::string project = MakeFile({{"[A]", {Rec(0, "a")}}, {"[T]", {Rec(0, "t")}}});
+    std::string oneByte = project;
+    oneByte[1] ^= 0x40;   // one damaged byte of the magic
+    const std::string cases[] = {
+        oneByte,
+        U32(0x11117777) + U32(0xFFFFFFFF) + std::string(56, 'q'),   // negative table count
+        std::string("xy"),
+        std::string("\x00\x01\x00\x01", 4),   // 4 bytes, but not a new project
+        U32(0x11117777),                          // the magic without a count
+        std::string("\x00\x01\x00\x00", 4) + "more",
+    };
+    for (const std::string& bad : cases) {
+        Write(bad);
+        Rows t;
+        std::string named;
+        EXPECT_EQ(FileErrorOf([&] { t.Open(Path(), "[T]"); }, &named), kDamaged) << bad.size();
+        EXPECT_EQ(named, Path());
+        EXPECT_EQ(Bytes(), bad) << "a damaged file is never rewritten";
+    }
+
+    // The message says what is wrong and with which file.
+    CArchiveException e(CArchiveException::badIndex, Path().c_str());
+    char text[512];
+    ASSERT_TRUE(e.GetErrorMessage(text, sizeof text));
+    EXPECT_EQ(std::string(text), Path() + " の形式が正しくありません。");
 }
 
 TEST_F(CTableSetTest, MoveFirstOnAFreshTableThrowsAndReportsNoCurrentRecord)
@@ -359,7 +399,7 @@ TEST_F(CTableSetTest, DamagedCountsAndLengthsThrowWithoutWriting)
                       t.AddNew();
                       t.Update();
                   }),
-                  CFileException::invalidFile)
+                  kDamaged)
             << c.what;
         EXPECT_EQ(Bytes(), bad) << c.what;
     }
