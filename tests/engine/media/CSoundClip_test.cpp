@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <limits>
 #include <cmath>
 #include <cstdlib>
@@ -279,10 +280,14 @@ TEST_F(SoundClipTest, FailedLoadsLeaveNoFileBehind)
 {
     std::string dir = MakeTempFolder();
     std::ofstream(dir + "text.wav") << "not a sound, only some text\n";
+    // A picture and a silent movie open as media, but hold no sound.
+    std::filesystem::copy_file(VEL_TEST_DATA_DIR "/display/blue8x8.jpg", dir + "picture.wav");
+    std::filesystem::copy_file(MediaFixture("movie.mov"), dir + "silent.wav");
     struct {
         std::string path;
         INT status;
-    } cases[] = {{dir + "missing.wav", 1}, {dir + "text.wav", 1}, {dir, 1}};
+    } cases[] = {{dir + "missing.wav", 1}, {dir + "text.wav", 1}, {dir, 1}, {dir + "picture.wav", 1},
+                 {dir + "silent.wav", 1}};
     for (const auto& c : cases) {
         CSoundClip clip(c.path.c_str());
         EXPECT_EQ(clip.m_Status, c.status) << c.path;
