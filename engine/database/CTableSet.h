@@ -25,6 +25,9 @@
 #include "platform/core/CFile.h"
 #include "platform/core/CString.h"
 #include "platform/core/Types.h"
+#include "platform/kernel/Kernel.h"
+
+#include <vector>
 
 class CMemBlock;
 
@@ -113,7 +116,33 @@ private:
     void ReadFields(Reader& reader, DWORD nPos, DWORD nEnd, int nFirstColumn);
     [[noreturn]] void ThrowDamagedFile() const;
 
+    // A read by ID goes through a list of the table's records ordered by
+    // [ID] and, among equal IDs, by file order, with each record's offset.
+    // The list is read once and serves every read by ID for as long as the
+    // file is as it was then (no write by any table of this process, the
+    // same length and write times, the same area), so that a walk reads
+    // each record once instead of searching from the start of the area at
+    // every step. The results are those of a search in file order.
+    struct IdEntry {
+        LONG id;
+        LONG index;
+        DWORD offset;
+        DWORD size;
+    };
+    BOOL SearchById(BOOL bRetry);
+    void ReadIdList(const vel::FileStamp* pStamp);
+    const IdEntry* FindId(LONG lID) const;
+
     DWORD m_nAreaStart = 0;
     BOOL m_bFound = FALSE;
     Reader* m_pReader = nullptr;
+
+    std::vector<IdEntry> m_IdList;
+    BOOL m_bIdListValid = FALSE;
+    vel::FileStamp m_IdListStamp;
+    ULONGLONG m_nIdListWrites = 0;
+    DWORD m_nIdListArea = 0;
+    DWORD m_nIdListBytes = 0;
+    LONG m_nIdListCount = 0;
+    DWORD m_nLastRecord = 0;   // offset of the last record in file order
 };

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -237,6 +240,57 @@ TEST_F(CTableSetTest, FindTextWalksFileOrderAndClearsItsStateAtTheEnd)
     Write(MakeFile({{"[T]", {}, false}}));
     empty.Open(Path(), "[T]");
     EXPECT_FALSE(empty.FindText(1, ""));
+}
+
+TEST_F(CTableSetTest, AWalkSeesEveryEditMadeWhileItRuns)
+{
+    Write(MakeFile({{"[T]", {Rec(2, "two"), Rec(0, "zero"), Rec(1, "one"), Rec(5, "five")}}, {"[U]", {Rec(0, "u")}}}));
+    Rows a, b, c;
+    a.Open(Path(), "[T]");
+    b.Open(Path(), "[T]");
+    c.Open(Path(), "[U]");
+    Walked seen;
+    int step = 0;
+    for (a.MoveFirst(); !a.IsEOF(); a.MoveNext(), ++step) {
+        seen.emplace_back(a.m_lID, std::string(a.m_strName));
+        if (step == 0) {
+            // The walker's own edit, another object of the same table that
+            // rewrites a record and adds one, and another table of the file.
+            a.Edit();
+            a.m_strName = "zero!";
+            a.Update();
+            ASSERT_TRUE(b.SeekID(1));
+            b.m_strName = "uno, longer";
+            b.Update();
+            b.AddNew();
+            b.Set(3, "three");
+            b.Update();
+            c.AddNew();
+            c.Set(1, "u1");
+            c.Update();
+        } else if (step == 1) {
+            // Another writer changes a record in place, keeping the length:
+            // 2 "two" becomes 7 "TWO", so that the next step finds 3.
+            const size_t at = Bytes().find(std::string("two\0", 4));
+            std::fstream f(Path(), std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(std::streamoff(at));
+            f.write("TWO", 3);
+            f.seekp(std::streamoff(at - 8));
+            f.write("\x07", 1);
+            f.close();
+            auto when = std::filesystem::last_write_time(Path());
+            std::filesystem::last_write_time(Path(), when + std::chrono::seconds(1));
+        } else if (step == 2) {
+            a.Delete();
+        }
+    }
+    EXPECT_EQ(seen, (Walked{{0, "zero"}, {1, "uno, longer"}, {3, "three"}, {5, "five"}}));
+    // The fourth move ends the walk (four records are left); it read 7.
+    EXPECT_EQ(a.m_lID, 7);
+    EXPECT_EQ(std::string(a.m_strName), "TWO");
+    EXPECT_EQ(Bytes(), MakeFile({{"[T]", {Rec(7, "TWO"), Rec(0, "zero!"), Rec(1, "uno, longer"), Rec(5, "five")}},
+                                 {"[U]", {Rec(0, "u"), Rec(1, "u1")}}}));
+    EXPECT_EQ(a.Walk(), (Walked{{0, "zero!"}, {1, "uno, longer"}, {5, "five"}, {7, "TWO"}}));
 }
 
 TEST_F(CTableSetTest, TableNameMatchesAsPrefixAndKeepsTheStoredName)
