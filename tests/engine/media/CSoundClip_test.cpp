@@ -259,6 +259,15 @@ TEST_F(SoundClipTest, LengthOfVeryShortSounds)
     EXPECT_EQ(none.m_Length, 1000);  // a stream that tells no length plays as a second
 }
 
+TEST_F(SoundClipTest, ACompressedSoundIsAsLongAsItsSamples)
+{
+    // One second of MP3: its frames hold 1.045 s, of which the decoder drops
+    // the codec's delay and the encoder's padding.
+    CSoundClip clip(VEL_TEST_DATA_DIR "/media/onset.mp3");
+    ASSERT_EQ(clip.m_Status, 0);
+    EXPECT_EQ(clip.m_Length, 1000);
+}
+
 TEST_F(SoundClipTest, LoadsBytesWithTheNameTheirHeaderAsksFor)
 {
     for (const char* file : {"mono.mp3", "tone.mid"}) {
