@@ -1,10 +1,13 @@
-// The record-file engine over tables of growing size: every positioning walks
-// the records from the start of the area, so a full walk grows with n^2.
+// The record-file engine over tables of growing size. A full walk reads the
+// table's list of IDs once and then each record, so its cost per record
+// stays the same as the table grows; BM_WalkPerRecord shows the cost per
+// record of a 100-record and a 10,000-record walk side by side.
 #include "engine/database/CTableSet.h"
 #include "engine/database/TempFiles.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -92,7 +95,42 @@ void BM_FullWalk(benchmark::State& state)
     state.SetComplexityN(n);
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_FullWalk)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNSquared);
+BENCHMARK(BM_FullWalk)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// Seconds of one full walk over the table.
+double WalkSeconds(BenchTable& t, int n, benchmark::State& state)
+{
+    auto start = std::chrono::steady_clock::now();
+    int rows = 0;
+    for (t.MoveFirst(); !t.IsEOF(); t.MoveNext())
+        ++rows;
+    auto end = std::chrono::steady_clock::now();
+    if (rows != n)
+        state.SkipWithError("walk missed records");
+    return std::chrono::duration<double>(end - start).count();
+}
+
+// The cost per record of a walk over 100 records and over 10,000, measured
+// in turn in every iteration, and their ratio (goal: at most 1.5).
+void BM_WalkPerRecord(benchmark::State& state)
+{
+    BenchTable small, large;
+    small.Open(MakeFile(Folder().dir, 100));
+    large.Open(MakeFile(Folder().dir, 10000));
+    double smallSeconds = 0, largeSeconds = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i)
+            smallSeconds += WalkSeconds(small, 100, state);
+        largeSeconds += WalkSeconds(large, 10000, state);
+    }
+    const double walks = double(state.iterations());
+    const double smallPerRecord = smallSeconds / (walks * 100 * 100);
+    const double largePerRecord = largeSeconds / (walks * 10000);
+    state.counters["ns_per_record_100"] = smallPerRecord * 1e9;
+    state.counters["ns_per_record_10000"] = largePerRecord * 1e9;
+    state.counters["ratio"] = largePerRecord / smallPerRecord;
+}
+BENCHMARK(BM_WalkPerRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Rewrites the middle record with a name of another length, so that the
 // rest of the file moves.

@@ -7,6 +7,7 @@
 #include "engine/database/TempFiles.h"
 #include "platform/kernel/Kernel.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -16,8 +17,14 @@ const DWORD kEntrySize = 56;
 const DWORD kNameSize = 48;
 const DWORD kHeadSize = 8;
 const DWORD kMinRecord = 8;   // size and [ID]
-const DWORD kReadAhead = 0x10000;
+const DWORD kReadAhead = 0x10000;   // while a whole area is read
+const DWORD kReadNear = 0x1000;     // for the head and one record
 const DWORD kNoCurrentRecord = 0x800A0BCD;
+const DWORD kNewProject = 256;   // the whole content of a project not yet saved
+
+// Writes of record files by any table of this process: a list of records
+// read before a write is not used after it.
+ULONGLONG g_nRecordFileWrites = 0;
 
 void AppendDword(std::vector<BYTE>& out, DWORD v)
 {
@@ -42,12 +49,12 @@ public:
             std::memcpy(dest, m_buf.data() + (nPos - m_nBufPos), nCount);
             return;
         }
-        if (nCount >= kReadAhead) {
+        if (nCount >= m_nAhead) {
             m_file.Seek(nPos, CFile::begin);
             ReadFile(dest, nCount);
             return;
         }
-        DWORD n = m_nLength - nPos < kReadAhead ? m_nLength - nPos : kReadAhead;
+        DWORD n = m_nLength - nPos < m_nAhead ? m_nLength - nPos : m_nAhead;
         m_buf.resize(n);
         m_nBufPos = nPos;
         m_file.Seek(nPos, CFile::begin);
@@ -70,6 +77,9 @@ public:
     // The file changed under the buffer.
     void Forget() { m_buf.clear(); }
 
+    // How much a read that misses the buffer reads ahead.
+    void SetReadAhead(DWORD nBytes) { m_nAhead = nBytes; }
+
 private:
     void ReadFile(BYTE* pDest, DWORD nCount)
     {
@@ -87,6 +97,7 @@ private:
     DWORD m_nLength;
     std::vector<BYTE> m_buf;
     DWORD m_nBufPos = 0;
+    DWORD m_nAhead = kReadNear;
 };
 
 // A copy of a range of the record file, kept in a temporary file in
@@ -205,6 +216,8 @@ int CTableSet::BindFields(LPCTSTR lpszDBPath, LPCTSTR lpszTableName, int nFields
     }
     m_nCurrentID = 0;
     m_nCurrentIndex = 0;
+    m_bIdListValid = FALSE;
+    m_IdList.clear();
     return Execute(0, 0);
 }
 
@@ -294,7 +307,7 @@ BOOL CTableSet::FindTextNext(int, LPCTSTR)
 
 void CTableSet::ThrowDamagedFile() const
 {
-    AfxThrowFileException(CFileException::invalidFile, ERROR_INVALID_HANDLE, m_strDBPath);
+    AfxThrowArchiveException(CArchiveException::badIndex, m_strDBPath);
 }
 
 void CTableSet::OpenFile(LPCTSTR lpszPath)
@@ -329,14 +342,17 @@ int CTableSet::Execute(int nMode, int nHow)
         DWORD nTables = 0;
         ULONGLONG dirEnd = kHeadSize;
         ULONGLONG areaSum = 0;
-        if (!exists || m_nFileLength < 4) {
+        if (!exists || m_nFileLength == 0 ||
+            (m_nFileLength == sizeof kNewProject && reader.ReadDword(0) == kNewProject)) {
+            // Missing, empty or a new project that has never been saved:
+            // the file starts as a database of this table alone.
             status = statusCreatedFile;
-        } else if (reader.ReadDword(0) != kMagic) {
-            status = statusCreatedFile;
+        } else if (m_nFileLength < kHeadSize || reader.ReadDword(0) != kMagic) {
+            ThrowDamagedFile();
         } else {
             LONG n = static_cast<LONG>(reader.ReadDword(4));
             if (n < 0) {
-                status = statusCreatedFile;
+                ThrowDamagedFile();
             } else {
                 nTables = static_cast<DWORD>(n);
                 dirEnd = kHeadSize + ULONGLONG(kEntrySize) * nTables;
@@ -367,6 +383,7 @@ int CTableSet::Execute(int nMode, int nHow)
             WriteLE32(head, kMagic);
             WriteLE32(head + 4, 1);
             std::memcpy(head + kHeadSize, m_strTableName.GetString(), static_cast<size_t>(m_strTableName.GetLength()));
+            ++g_nRecordFileWrites;
             m_File.SetLength(0);
             m_File.SeekToBegin();
             m_File.Write(head, sizeof head);
@@ -450,10 +467,11 @@ void CTableSet::ReadFields(Reader& reader, DWORD nPos, DWORD nEnd, int nFirstCol
 
 BOOL CTableSet::SearchRecord(int nHow, BOOL bRetry)
 {
+    if (nHow == 0)
+        return SearchById(bRetry);
     Reader& reader = *m_pReader;
+    reader.SetReadAhead(kReadAhead);
     const DWORD areaEnd = m_nAreaStart + m_nDataBytes;
-    const LONG target = m_nCurrentID;
-    LONG candidate = kNoCandidate;
     DWORD pos = m_nAreaStart + 4;
     for (LONG i = 0; i < m_nRecordCount; ++i) {
         m_nFilePos = pos;
@@ -464,41 +482,101 @@ BOOL CTableSet::SearchRecord(int nHow, BOOL bRetry)
         DWORD size = ReadLE32(head);
         if (size < kMinRecord || size > areaEnd - pos)
             ThrowDamagedFile();
-        if (nHow == 0) {
-            LONG id = static_cast<LONG>(ReadLE32(head + 4));
-            if (id == target) {
-                m_nCurrentIndex = i;
-                *static_cast<LONG*>(m_FieldPtrs[0]) = id;
-                if (!m_bIDOnly)
-                    ReadFields(reader, pos + kMinRecord, pos + size, 1);
-                m_bFound = TRUE;
-                return TRUE;
-            }
-            if (id > target && LONGLONG(id) - target < LONGLONG(candidate) - target)
-                candidate = id;
-        } else {
-            ReadFields(reader, pos + 4, pos + size, 0);
-            if (i >= m_nFindStart && m_nFindColumn >= 0 && m_nFindColumn < m_nFields &&
-                m_FieldTypes[m_nFindColumn] == fieldText &&
-                std::strcmp(*static_cast<CString*>(m_FieldPtrs[m_nFindColumn]), m_strFindText) == 0) {
-                m_nCurrentIndex = i;
-                m_nFindStart = i;
-                m_bFound = TRUE;
-                return TRUE;
-            }
+        ReadFields(reader, pos + 4, pos + size, 0);
+        if (i >= m_nFindStart && m_nFindColumn >= 0 && m_nFindColumn < m_nFields &&
+            m_FieldTypes[m_nFindColumn] == fieldText &&
+            std::strcmp(*static_cast<CString*>(m_FieldPtrs[m_nFindColumn]), m_strFindText) == 0) {
+            m_nCurrentIndex = i;
+            m_nFindStart = i;
+            m_bFound = TRUE;
+            return TRUE;
         }
         pos += size;
     }
-    if (nHow == 0 && bRetry) {
-        m_nCurrentID = candidate;
-        return SearchRecord(0, FALSE);
-    }
     return FALSE;
+}
+
+void CTableSet::ReadIdList(const vel::FileStamp* pStamp)
+{
+    m_bIdListValid = FALSE;
+    m_IdList.clear();
+    Reader& reader = *m_pReader;
+    reader.SetReadAhead(kReadAhead);
+    const DWORD areaEnd = m_nAreaStart + m_nDataBytes;
+    DWORD pos = m_nAreaStart + 4;
+    m_IdList.reserve(static_cast<size_t>(m_nRecordCount));
+    for (LONG i = 0; i < m_nRecordCount; ++i) {
+        if (areaEnd - pos < kMinRecord)
+            ThrowDamagedFile();
+        BYTE head[kMinRecord];
+        reader.Read(pos, head, kMinRecord);
+        DWORD size = ReadLE32(head);
+        if (size < kMinRecord || size > areaEnd - pos)
+            ThrowDamagedFile();
+        m_IdList.push_back(IdEntry{static_cast<LONG>(ReadLE32(head + 4)), i, pos, size});
+        m_nLastRecord = pos;
+        pos += size;
+    }
+    reader.SetReadAhead(kReadNear);
+    std::sort(m_IdList.begin(), m_IdList.end(), [](const IdEntry& a, const IdEntry& b) {
+        return a.id != b.id ? a.id < b.id : a.index < b.index;
+    });
+    if (pStamp == nullptr)
+        return;   // without a stamp the list serves this read only
+    m_IdListStamp = *pStamp;
+    m_nIdListWrites = g_nRecordFileWrites;
+    m_nIdListArea = m_nAreaStart;
+    m_nIdListBytes = m_nDataBytes;
+    m_nIdListCount = m_nRecordCount;
+    m_bIdListValid = TRUE;
+}
+
+// The first record in file order with the ID, or null.
+const CTableSet::IdEntry* CTableSet::FindId(LONG lID) const
+{
+    auto it = std::lower_bound(m_IdList.begin(), m_IdList.end(), lID,
+                               [](const IdEntry& e, LONG id) { return e.id < id; });
+    return it != m_IdList.end() && it->id == lID ? &*it : nullptr;
+}
+
+// The record with the ID position, or else the one with the smallest ID
+// above it and below 100000, or else one with the ID 100000 (the ID
+// position becomes the ID looked for at last).
+BOOL CTableSet::SearchById(BOOL bRetry)
+{
+    vel::FileStamp stamp;
+    const BOOL stamped = vel::GetFileStamp(m_strDBPath, &stamp);
+    if (!m_bIdListValid || !stamped || stamp != m_IdListStamp || m_nIdListWrites != g_nRecordFileWrites ||
+        m_nIdListArea != m_nAreaStart || m_nIdListBytes != m_nDataBytes || m_nIdListCount != m_nRecordCount)
+        ReadIdList(stamped ? &stamp : nullptr);
+
+    const IdEntry* found = FindId(m_nCurrentID);
+    if (found == nullptr && bRetry) {
+        LONG candidate = kNoCandidate;
+        auto above = std::upper_bound(m_IdList.begin(), m_IdList.end(), m_nCurrentID,
+                                      [](LONG id, const IdEntry& e) { return id < e.id; });
+        if (above != m_IdList.end() && above->id < candidate)
+            candidate = above->id;
+        m_nCurrentID = candidate;
+        found = FindId(candidate);
+    }
+    if (found == nullptr) {
+        m_nFilePos = m_nLastRecord;
+        return FALSE;
+    }
+    m_nFilePos = found->offset;
+    m_nCurrentIndex = found->index;
+    *static_cast<LONG*>(m_FieldPtrs[0]) = found->id;
+    if (!m_bIDOnly)
+        ReadFields(*m_pReader, found->offset + kMinRecord, found->offset + found->size, 1);
+    m_bFound = TRUE;
+    return TRUE;
 }
 
 BOOL CTableSet::FindRecordAtIndex(DWORD& nOffset, DWORD& nSize)
 {
     Reader& reader = *m_pReader;
+    reader.SetReadAhead(kReadAhead);
     const DWORD areaEnd = m_nAreaStart + m_nDataBytes;
     DWORD pos = m_nAreaStart + 4;
     for (LONG i = 0; i < m_nRecordCount; ++i) {
@@ -606,6 +684,7 @@ void CTableSet::ReplaceBytes(DWORD nOffset, DWORD nOldLen, const BYTE* pNew, DWO
     if (finalEnd > 0xFFFFFFFFu)
         AfxThrowFileException(CFileException::diskFull, ERROR_DISK_FULL, m_strDBPath);
 
+    ++g_nRecordFileWrites;
     // Everything that may be overwritten is copied out first, and the patch
     // bytes it will replace are kept.
     const DWORD saved = sameSize ? nOldLen : static_cast<DWORD>(oldEnd - nOffset);

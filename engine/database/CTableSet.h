@@ -12,15 +12,22 @@
 // 4 bytes, a text is its length + 1 and the bytes with their NUL, a binary
 // field its length and the bytes. The first column is the long [ID].
 //
-// The file is opened and closed by every operation. Damaged counts and
-// lengths throw a CFileException*; a write that fails leaves the file as it
-// was before the operation.
+// The file is opened and closed by every operation. A missing or empty file
+// and the 4-byte file of a new project (the value 256) become a database of
+// the table alone; any other file without the magic, and damaged counts and
+// lengths, throw a CArchiveException* (badIndex) naming the file, and
+// nothing is written. Failures of the file itself throw its
+// CFileException*; a write that fails leaves the file as it was before the
+// operation.
 #pragma once
 
 #include "platform/core/Arrays.h"
 #include "platform/core/CFile.h"
 #include "platform/core/CString.h"
 #include "platform/core/Types.h"
+#include "platform/kernel/Kernel.h"
+
+#include <vector>
 
 class CMemBlock;
 
@@ -109,7 +116,33 @@ private:
     void ReadFields(Reader& reader, DWORD nPos, DWORD nEnd, int nFirstColumn);
     [[noreturn]] void ThrowDamagedFile() const;
 
+    // A read by ID goes through a list of the table's records ordered by
+    // [ID] and, among equal IDs, by file order, with each record's offset.
+    // The list is read once and serves every read by ID for as long as the
+    // file is as it was then (no write by any table of this process, the
+    // same length and write times, the same area), so that a walk reads
+    // each record once instead of searching from the start of the area at
+    // every step. The results are those of a search in file order.
+    struct IdEntry {
+        LONG id;
+        LONG index;
+        DWORD offset;
+        DWORD size;
+    };
+    BOOL SearchById(BOOL bRetry);
+    void ReadIdList(const vel::FileStamp* pStamp);
+    const IdEntry* FindId(LONG lID) const;
+
     DWORD m_nAreaStart = 0;
     BOOL m_bFound = FALSE;
     Reader* m_pReader = nullptr;
+
+    std::vector<IdEntry> m_IdList;
+    BOOL m_bIdListValid = FALSE;
+    vel::FileStamp m_IdListStamp;
+    ULONGLONG m_nIdListWrites = 0;
+    DWORD m_nIdListArea = 0;
+    DWORD m_nIdListBytes = 0;
+    LONG m_nIdListCount = 0;
+    DWORD m_nLastRecord = 0;   // offset of the last record in file order
 };

@@ -20,6 +20,8 @@ namespace {
 
 // Largest pixel area or GIF image memory that a bitmap takes.
 const ULONGLONG kMaxImageBytes = 0x20000000ull;
+// Rows of 4 GiB or more are refused: their size does not fit the header.
+const ULONGLONG kMaxStride = 0x100000000ull;
 
 const char kSelectError[] = "Select the DIB into the DC エラー";
 
@@ -45,9 +47,9 @@ LONG AbsHeight(const BITMAPINFOHEADER& h)
 
 } // namespace
 
-DWORD CDIBitmap::StrideOf(LONG width, int bits)
+ULONGLONG CDIBitmap::StrideOf(LONG width, int bits)
 {
-    return static_cast<DWORD>(((static_cast<ULONGLONG>(width) * static_cast<ULONGLONG>(bits) + 31) / 32) * 4);
+    return ((static_cast<ULONGLONG>(width) * static_cast<ULONGLONG>(bits) + 31) / 32) * 4;
 }
 
 CDIBitmap::CDIBitmap()
@@ -188,7 +190,10 @@ LONG CDIBitmap::Create(CDC* pDC, LONG width, LONG height, int bits, BOOL bTransp
     if (width <= 0 || height == 0 || height == INT32_MIN || !IsKnownBitCount(bits))
         return m_Status = DIB_NO_MEMORY;
     LONG absHeight = height < 0 ? -height : height;
-    ULONGLONG pixels = static_cast<ULONGLONG>(StrideOf(width, bits)) * static_cast<ULONGLONG>(absHeight);
+    const ULONGLONG stride = StrideOf(width, bits);
+    if (stride >= kMaxStride)
+        return m_Status = DIB_NO_MEMORY;
+    ULONGLONG pixels = stride * static_cast<ULONGLONG>(absHeight);
     if (pixels > kMaxImageBytes)
         return m_Status = DIB_NO_MEMORY;
     std::vector<BYTE> dib;
@@ -321,9 +326,11 @@ LONG CDIBitmap::ParsePackedDib(CDC* pDC, const BYTE* pBytes, DWORD nSize, DWORD 
     int bits = h.biBitCount;
     if (!IsKnownBitCount(bits) || h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN)
         return refuse(DIB_NO_MEMORY);
-    DWORD stride = StrideOf(h.biWidth, bits);
+    const ULONGLONG stride = StrideOf(h.biWidth, bits);
+    if (stride >= kMaxStride)
+        return refuse(DIB_NO_MEMORY); // a row of 4 GiB or more
     LONG absHeight = AbsHeight(h);
-    ULONGLONG imageBytes = static_cast<ULONGLONG>(stride) * static_cast<ULONGLONG>(absHeight);
+    ULONGLONG imageBytes = stride * static_cast<ULONGLONG>(absHeight);
     if (imageBytes > kMaxImageBytes)
         return refuse(DIB_NO_MEMORY);
 
@@ -352,7 +359,7 @@ LONG CDIBitmap::ParsePackedDib(CDC* pDC, const BYTE* pBytes, DWORD nSize, DWORD 
         const BYTE* table = pBytes + (tableEnd - used * sizeof(RGBQUAD));
         std::memcpy(m_pInfo->bmiColors, table, static_cast<size_t>(used) * sizeof(RGBQUAD));
     }
-    m_Stride = stride;
+    m_Stride = static_cast<DWORD>(stride);
 
     CDC temp;
     CDC* dc = pDC;
@@ -730,8 +737,12 @@ void CDIBitmap::CreateMask(CDC* pDC, const BITMAPINFOHEADER* pHeader, const BYTE
         for (DWORD i = 0; i < max; ++i)
             blackIndex[i] = i >= used || (table[i].rgbRed == 0 && table[i].rgbGreen == 0 && table[i].rgbBlue == 0);
     }
-    DWORD srcStride = StrideOf(width, bits);
-    DWORD maskStride = StrideOf(width, 16);
+    const ULONGLONG srcStride = StrideOf(width, bits);
+    const ULONGLONG maskStride = StrideOf(width, 16);
+    if (srcStride >= kMaxStride || maskStride * static_cast<ULONGLONG>(height) > kMaxImageBytes) {
+        FreeMask();
+        return;
+    }
     std::vector<BYTE> rows;
     try {
         rows.assign(static_cast<size_t>(maskStride) * static_cast<size_t>(height), 0);

@@ -72,7 +72,8 @@ public:
     CDIBPalette* GetPalette() const { return m_pPalette; }
 
     // Bytes per row for a width and bit count.
-    static DWORD StrideOf(LONG width, int bits);
+    // Bytes of a pixel row, in 64 bits: a wide row can reach 4 GiB.
+    static ULONGLONG StrideOf(LONG width, int bits);
 
     LONG m_Status;
     CDIBPalette* m_pPalette;

@@ -44,6 +44,25 @@ const char* const kFileMessages[] = {
     "%1 の終わりを越えてアクセスしようとしました。",                 // endOfFile
 };
 
+// The messages of the archive exception causes; %1 stands for the file name.
+const char* const kArchiveMessages[] = {
+    "エラーは発生していません。",                                // none
+    "%1 へのアクセス中に原因不明のエラーが発生しました。",       // genericException
+    "%1 の読み込み中に書き込もうとしました。",                   // readOnly
+    "%1 の終わりを越えてアクセスしようとしました。",             // endOfFile
+    "%1 の書き込み中に読み込もうとしました。",                   // writeOnly
+    "%1 の形式が正しくありません。",                             // badIndex
+    "%1 に予期しないオブジェクトが含まれています。",             // badClass
+    "%1 のスキーマが正しくありません。",                         // badSchema
+};
+
+CString MessageFor(const char* const* table, int count, int cause, int fallback, const CString& fileName)
+{
+    CString text(table[(cause >= 0 && cause < count) ? cause : fallback]);
+    text.Replace("%1", fileName.IsEmpty() ? CString("不明なファイル") : fileName);
+    return text;
+}
+
 } // namespace
 
 void CException::Delete()
@@ -131,10 +150,21 @@ BOOL CFileException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, PUINT pnH
 {
     if (pnHelpContext)
         *pnHelpContext = 0;
-    int cause = (m_cause >= none && m_cause <= endOfFile) ? m_cause : genericException;
-    CString text(kFileMessages[cause]);
-    text.Replace("%1", m_strFileName.IsEmpty() ? CString("不明なファイル") : m_strFileName);
-    return CopyMessage(text, lpszError, nMaxError);
+    return CopyMessage(MessageFor(kFileMessages, endOfFile + 1, m_cause, genericException, m_strFileName), lpszError,
+                       nMaxError);
+}
+
+CArchiveException::CArchiveException(int cause, LPCTSTR lpszArchiveName)
+    : m_cause(cause), m_strFileName(lpszArchiveName)
+{
+}
+
+BOOL CArchiveException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, PUINT pnHelpContext)
+{
+    if (pnHelpContext)
+        *pnHelpContext = 0;
+    return CopyMessage(MessageFor(kArchiveMessages, badSchema + 1, m_cause, genericException, m_strFileName),
+                       lpszError, nMaxError);
 }
 
 void AfxThrowMemoryException() { throw new CMemoryException(); }
@@ -144,6 +174,11 @@ void AfxThrowUserException() { throw new CUserException(); }
 void AfxThrowFileException(int cause, LONG lOsError, LPCTSTR lpszFileName)
 {
     throw new CFileException(cause, lOsError, lpszFileName);
+}
+
+void AfxThrowArchiveException(int cause, LPCTSTR lpszArchiveName)
+{
+    throw new CArchiveException(cause, lpszArchiveName);
 }
 
 void AfxThrow(CException* pException)

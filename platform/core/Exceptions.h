@@ -83,10 +83,34 @@ public:
     CString m_strFileName;
 };
 
+// Thrown for a file whose contents cannot be read as what they should be:
+// a damaged or foreign file (badIndex: "the file has a bad format").
+class CArchiveException : public CException {
+public:
+    enum {
+        none = 0,
+        genericException = 1,
+        readOnly = 2,
+        endOfFile = 3,
+        writeOnly = 4,
+        badIndex = 5,
+        badClass = 6,
+        badSchema = 7
+    };
+
+    explicit CArchiveException(int cause = none, LPCTSTR lpszArchiveName = nullptr);
+
+    BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, PUINT pnHelpContext = nullptr) override;
+
+    int m_cause;
+    CString m_strFileName;
+};
+
 [[noreturn]] void AfxThrowMemoryException();
 [[noreturn]] void AfxThrowNotSupportedException();
 [[noreturn]] void AfxThrowUserException();
 [[noreturn]] void AfxThrowFileException(int cause, LONG lOsError = -1, LPCTSTR lpszFileName = nullptr);
+[[noreturn]] void AfxThrowArchiveException(int cause, LPCTSTR lpszArchiveName = nullptr);
 // Throws the given exception, or a plain CException (no message of its own)
 // when none is given.
 [[noreturn]] void AfxThrow(CException* pException = nullptr);

@@ -11,10 +11,6 @@
 
 namespace {
 
-// Largest surface the layer makes: 16384 pixels a side and 1 GiB of pixels.
-const int kMaxSide = 16384;
-const int64_t kMaxBytes = int64_t(1) << 30;
-
 bool ToBlitRect(const RECT* r, int width, int height, BlitRect& out)
 {
     if (!r) {
@@ -47,6 +43,18 @@ void DDFillPixelFormat(DDPIXELFORMAT& pf, int bitCount)
     }
 }
 
+HRESULT DDSurfaceImpl::CheckSize(int width, int height, int bitCount)
+{
+    if (width > kMaxSide)
+        return DDERR_TOOBIGWIDTH;
+    if (height > kMaxSide)
+        return DDERR_TOOBIGHEIGHT;
+    const int64_t pitch = (int64_t(width) * (bitCount / 8) + 3) & ~int64_t(3);
+    if (pitch * height > kMaxBytes)
+        return DDERR_TOOBIGSIZE;
+    return DD_OK;
+}
+
 HRESULT DDSurfaceImpl::Create(int width, int height, int bitCount, DWORD caps, DDSurfaceImpl** out)
 {
     *out = nullptr;
@@ -54,14 +62,10 @@ HRESULT DDSurfaceImpl::Create(int width, int height, int bitCount, DWORD caps, D
         return DDERR_INVALIDPARAMS;
     if (bitCount != 16 && bitCount != 24 && bitCount != 32)
         return DDERR_INVALIDPIXELFORMAT;
-    if (width > kMaxSide)
-        return DDERR_TOOBIGWIDTH;
-    if (height > kMaxSide)
-        return DDERR_TOOBIGHEIGHT;
+    if (HRESULT hr = CheckSize(width, height, bitCount); FAILED(hr))
+        return hr;
     const LONG pitch = LONG((int64_t(width) * (bitCount / 8) + 3) & ~int64_t(3));
     const int64_t bytes = int64_t(pitch) * height;
-    if (bytes > kMaxBytes)
-        return DDERR_TOOBIGSIZE;
     void* bits = std::aligned_alloc(64, size_t((bytes + 63) & ~int64_t(63)));
     if (!bits)
         return DDERR_OUTOFMEMORY;

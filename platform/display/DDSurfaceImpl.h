@@ -12,6 +12,12 @@ public:
     // A surface of the given size and bit count (16, 24 or 32); caps as in
     // the description. The result is DD_OK or the reason it failed.
     static HRESULT Create(int width, int height, int bitCount, DWORD caps, DDSurfaceImpl** out);
+    // The largest surface there is: kMaxSide pixels a side and kMaxBytes of
+    // pixels. CheckSize gives DD_OK for a size that Create can make, else
+    // the reason it cannot (DDERR_TOOBIGWIDTH, _TOOBIGHEIGHT, _TOOBIGSIZE).
+    static const int kMaxSide = 16384;
+    static const int64_t kMaxBytes = int64_t(1) << 30;
+    static HRESULT CheckSize(int width, int height, int bitCount);
     // The implementation behind an interface pointer of this layer, or null.
     static DDSurfaceImpl* From(IUnknown* p);
 

@@ -106,14 +106,15 @@ Stock& GetStock()
     return *stock;
 }
 
-LONG DibStride(LONG width, UINT bpp)
+// Row sizes in 64 bits: a wide row may reach 4 GiB or more.
+ULONGLONG DibStride(LONG width, UINT bpp)
 {
-    return static_cast<LONG>(((static_cast<ULONGLONG>(width) * bpp + 31) / 32) * 4);
+    return ((static_cast<ULONGLONG>(width) * bpp + 31) / 32) * 4;
 }
 
-LONG DdbStride(LONG width, UINT bpp)
+ULONGLONG DdbStride(LONG width, UINT bpp)
 {
-    return static_cast<LONG>(((static_cast<ULONGLONG>(width) * bpp + 15) / 16) * 2);
+    return ((static_cast<ULONGLONG>(width) * bpp + 15) / 16) * 2;
 }
 
 // Largest pixel buffer a bitmap may have.
@@ -158,8 +159,10 @@ Bitmap* NewBitmap(LONG width, LONG height, UINT bpp, bool dib)
 {
     if (width <= 0 || height <= 0)
         return nullptr;
-    LONG stride = dib ? DibStride(width, bpp) : DdbStride(width, bpp);
-    ULONGLONG bytes = static_cast<ULONGLONG>(stride) * static_cast<ULONGLONG>(height);
+    const ULONGLONG stride = dib ? DibStride(width, bpp) : DdbStride(width, bpp);
+    if (stride > kMaxBitmapBytes)
+        return nullptr;
+    const ULONGLONG bytes = stride * static_cast<ULONGLONG>(height);
     if (bytes > kMaxBitmapBytes)
         return nullptr;
     Bitmap* bm = new (std::nothrow) Bitmap;
@@ -175,7 +178,7 @@ Bitmap* NewBitmap(LONG width, LONG height, UINT bpp, bool dib)
     bm->width = width;
     bm->height = height;
     bm->bpp = bpp;
-    bm->stride = stride;
+    bm->stride = static_cast<LONG>(stride);
     bm->isDib = dib;
     bm->bits = bm->storage.data();
     DefaultMasks(bpp, bm->masks);

@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QString>
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -98,6 +99,21 @@ QImage::Format QtFormat(int bitCount)
     return bitCount == 16 ? QImage::Format_RGB16 : bitCount == 24 ? QImage::Format_BGR888 : QImage::Format_RGB32;
 }
 
+// The picture composed over black: transparent parts are black and a partly
+// transparent pixel keeps its colour times its opacity. Premultiplied pixels
+// are exactly that once their alpha is dropped.
+QImage OverBlack(const QImage& picture)
+{
+    QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] |= 0xFF000000u;
+    }
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+    return image;
+}
+
 class SurfaceFactoryImpl final : public vel::CUnknownImpl<IDXSurfaceFactory> {
 public:
     SurfaceFactoryImpl() : CUnknownImpl(&IID_IDXSurfaceFactory) {}
@@ -167,20 +183,35 @@ public:
             return E_INVALIDARG;
         if (HRESULT hr = DDTestCheck(DDTEST_FACTORY_LOAD); FAILED(hr))
             return hr;
-        QImageReader reader(QString::fromUtf16(fileName));
+        const QString name = QString::fromUtf16(fileName);
+        QImageReader reader(name);
         reader.setDecideFormatFromContent(true);
+        // The reader may take as much as the largest surface holds (its own
+        // default is far less).
+        reader.setAllocationLimit(int(DDSurfaceImpl::kMaxBytes >> 20));
+        int bits = desc && (desc->dwFlags & DDSD_PIXELFORMAT) ? int(desc->ddpfPixelFormat.dwRGBBitCount)
+                                                              : DefaultBitCount(directDraw);
+        const QSize size = reader.size();
+        if (size.isValid()) {
+            if (HRESULT hr = DDSurfaceImpl::CheckSize(size.width(), size.height(), bits); FAILED(hr)) {
+                std::fprintf(stderr,
+                             "%s: a picture of %d x %d pixels is larger than a surface can hold "
+                             "(%d pixels a side, %lld MiB at %d bits a pixel)\n",
+                             name.toUtf8().constData(), size.width(), size.height(), DDSurfaceImpl::kMaxSide,
+                             static_cast<long long>(DDSurfaceImpl::kMaxBytes >> 20), bits);
+                return hr;
+            }
+        }
         QImage image = reader.read();
         if (image.isNull())
             return E_FAIL;
-        int bits = desc && (desc->dwFlags & DDSD_PIXELFORMAT) ? int(desc->ddpfPixelFormat.dwRGBBitCount)
-                                                              : DefaultBitCount(directDraw);
         DDSurfaceImpl* surface;
         HRESULT hr = DDSurfaceImpl::Create(image.width(), image.height(), bits,
                                            DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY, &surface);
         if (FAILED(hr))
             return hr;
-        if (image.hasAlphaChannel()) // transparent parts show as black
-            image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (image.hasAlphaChannel())
+            image = OverBlack(image);
         image = image.convertToFormat(QtFormat(bits));
         BlitBuffer b = surface->Buffer();
         const int rowBytes = b.width * (bits / 8);

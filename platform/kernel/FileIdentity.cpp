@@ -30,4 +30,26 @@ BOOL GetFileIdentity(LPCSTR lpFileName, ULONGLONG* pVolume, ULONGLONG* pIndex)
     return TRUE;
 }
 
+BOOL GetFileStamp(LPCSTR lpFileName, FileStamp* pStamp)
+{
+    std::string host;
+    if (lpFileName == nullptr || *lpFileName == '\0' || pStamp == nullptr) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    if (!HostPathFromCp932(lpFileName, host))
+        return FALSE;
+    struct stat st;
+    if (::stat(host.c_str(), &st) != 0) {
+        SetLastError(HostOpenError(errno, host));
+        return FALSE;
+    }
+    pStamp->volume = static_cast<ULONGLONG>(st.st_dev);
+    pStamp->index = static_cast<ULONGLONG>(st.st_ino);
+    pStamp->size = static_cast<ULONGLONG>(st.st_size);
+    pStamp->writeTime = LONGLONG(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    pStamp->changeTime = LONGLONG(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return TRUE;
+}
+
 } // namespace vel

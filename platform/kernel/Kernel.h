@@ -227,6 +227,24 @@ DWORD ErrorFromErrno(int err);
 // when the path names nothing.
 BOOL GetFileIdentity(LPCSTR lpFileName, ULONGLONG* pVolume, ULONGLONG* pIndex);
 
+// What tells one state of a file's contents from another: its identity, its
+// length and the times of its last write and status change in nanoseconds.
+// Two stamps of a path differ when the file was written or replaced in
+// between, unless a write kept the length and fell within the same tick of
+// the file system's clock as the one before.
+struct FileStamp {
+    ULONGLONG volume = 0, index = 0, size = 0;
+    LONGLONG writeTime = 0, changeTime = 0;
+    bool operator==(const FileStamp& o) const
+    {
+        return volume == o.volume && index == o.index && size == o.size && writeTime == o.writeTime &&
+               changeTime == o.changeTime;
+    }
+    bool operator!=(const FileStamp& o) const { return !(*this == o); }
+};
+// FALSE, with the last error set, when the path names nothing.
+BOOL GetFileStamp(LPCSTR lpFileName, FileStamp* pStamp);
+
 // The status for exit(): a code that the host would read as 0 (a non-zero
 // multiple of 256) becomes 1; others keep their low 8 bits (-7 gives 249).
 int HostExitCode(int code);

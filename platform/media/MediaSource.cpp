@@ -90,10 +90,61 @@ HRESULT OpenDecoder(AVStream* st, int threads, CodecPtr& out)
     // every seek.
     ctx->thread_count = threads;
     ctx->thread_type = FF_THREAD_SLICE;
+    // With the packets' time base the decoder moves a frame's timestamp past
+    // the samples it drops (the codec's delay at the start of a sound), so
+    // that the first frame it gives starts where the stream does.
+    ctx->pkt_timebase = st->time_base;
     if (avcodec_open2(ctx.get(), codec, nullptr) < 0)
         return VFW_E_CANNOT_RENDER;
     out = std::move(ctx);
     return S_OK;
+}
+
+// The length of what the decoder gives for audio stream ai: the packets'
+// durations less the samples that the stream tells the decoder to drop at
+// its start (the codec's delay) and end (the encoder's padding). Reads the
+// whole stream; 0 when a packet tells no duration.
+STREAM_TIME DecodedAudioLength(AVFormatContext* f, int ai)
+{
+    AVStream* st = f->streams[ai];
+    const int rate = st->codecpar->sample_rate;
+    if (rate <= 0)
+        return 0;
+    PacketPtr pkt(av_packet_alloc());
+    if (!pkt)
+        return 0;
+    int64_t total = 0;   // stream time base
+    int64_t dropped = 0; // samples
+    bool any = false;
+    while (av_read_frame(f, pkt.get()) >= 0) {
+        if (pkt->stream_index == ai) {
+            if (pkt->duration <= 0) {
+                av_packet_unref(pkt.get());
+                return 0;
+            }
+            any = true;
+            total += pkt->duration;
+            size_t size = 0;
+            const uint8_t* skip = av_packet_get_side_data(pkt.get(), AV_PKT_DATA_SKIP_SAMPLES, &size);
+            if (skip && size >= 8) {
+                uint32_t start, end;
+                std::memcpy(&start, skip, 4);
+                std::memcpy(&end, skip + 4, 4);
+                dropped += int64_t(start) + int64_t(end);
+            }
+        }
+        av_packet_unref(pkt.get());
+    }
+    if (!any)
+        return 0;
+    STREAM_TIME length =
+        av_rescale_q(total, st->time_base, kStreamTimeBase) - av_rescale_q(dropped, AVRational{1, rate}, kStreamTimeBase);
+    return std::max<STREAM_TIME>(length, 0);
+}
+
+bool IsPcmCodec(AVCodecID id)
+{
+    return id >= AV_CODEC_ID_PCM_S16LE && id < AV_CODEC_ID_ADPCM_IMA_QT;
 }
 
 bool IsMidiFile(const std::string& path)
@@ -463,7 +514,7 @@ HRESULT CMediaSource::Open(const std::string& path, std::unique_ptr<CMediaSource
         // What the track decodes to: PCM keeps its own sample size, other
         // codecs give 16-bit samples.
         int bits = av_get_bits_per_sample(p->codec_id);
-        if (p->codec_id < AV_CODEC_ID_PCM_S16LE || p->codec_id >= AV_CODEC_ID_ADPCM_IMA_QT || bits <= 0)
+        if (!IsPcmCodec(p->codec_id) || bits <= 0)
             bits = 16;
         WORD align = static_cast<WORD>(ch * ((bits + 7) / 8));
         s.audioFormat = {WAVE_FORMAT_PCM, ch, static_cast<DWORD>(p->sample_rate),
@@ -488,6 +539,16 @@ HRESULT CMediaSource::Open(const std::string& path, std::unique_ptr<CMediaSource
         if (!s.current || !s.pending || !s.packet)
             return E_OUTOFMEMORY;
     } else {
+        // A compressed sound decodes to fewer samples than its packets hold
+        // (the codec's delay and the encoder's padding are dropped): its
+        // length is that of the decoded sound. PCM is exact as it stands.
+        if (ai >= 0 && !IsPcmCodec(f->streams[ai]->codecpar->codec_id)) {
+            for (unsigned i = 0; i < f->nb_streams; ++i)
+                if (static_cast<int>(i) != ai)
+                    f->streams[i]->discard = AVDISCARD_ALL;
+            if (STREAM_TIME decoded = DecodedAudioLength(f, ai); decoded > 0)
+                s.duration = decoded;
+        }
         s.fmt.reset();  // the sound decodes on its own context
     }
     out = std::move(src);

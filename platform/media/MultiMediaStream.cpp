@@ -399,6 +399,10 @@ public:
             return MS_E_PURPOSEID;
         if (!video && (dwFlags & AMMSF_ADDDEFAULTRENDERER))
             return Session()->EnableAudioRenderer();
+        // A file that is open already must carry the stream asked for: a
+        // picture or a silent movie has no sound to stream.
+        if (!video && Session()->IsOpen() && !Session()->Source()->HasAudio())
+            return MS_E_NOSTREAM;
         for (auto& s : m_streams)
             if (s.base->Purpose() == *purpose)
                 return MS_E_PURPOSEID;

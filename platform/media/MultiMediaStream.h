@@ -50,6 +50,8 @@ struct IGraphBuilder : IUnknown {
 struct IAMMultiMediaStream : IUnknown {
     virtual HRESULT Initialize(STREAM_TYPE StreamType, DWORD dwFlags, IGraphBuilder* pFilterGraph) = 0;
     virtual HRESULT GetFilterGraph(IGraphBuilder** ppGraphBuilder) = 0;
+    // The primary audio stream of a file that is open already needs a file
+    // with sound: MS_E_NOSTREAM otherwise.
     virtual HRESULT AddMediaStream(IUnknown* pStreamObject, const MSPID* PurposeId, DWORD dwFlags,
                                    IMediaStream** ppNewStream) = 0;
     // A NULL file name closes what is open.

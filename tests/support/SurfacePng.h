@@ -14,6 +14,10 @@ std::vector<DWORD> ReadSurfaceRgb(IDirectDrawSurface* surface, int* width = null
 
 // PNG bytes (8-bit RGB, no compression) of width x height 0x00RRGGBB pixels.
 std::vector<BYTE> EncodePng(const std::vector<DWORD>& rgb, int width, int height);
+// PNG bytes (8-bit RGBA) of 0xAARRGGBB pixels.
+std::vector<BYTE> EncodePngRgba(const std::vector<DWORD>& argb, int width, int height);
+// A compressed PNG (8-bit RGB) of one colour: a large picture in a small file.
+std::vector<BYTE> EncodeFlatPng(int width, int height, DWORD rgb);
 
 // Writes the surface to path (a host path); false on failure.
 bool WriteSurfacePng(IDirectDrawSurface* surface, const std::string& path);

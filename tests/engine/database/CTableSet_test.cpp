@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -87,14 +90,26 @@ public:
     CByteArray m_Blob;
 };
 
-// The cause of the CFileException that f throws, -1 when it throws none.
+// What FileErrorOf gives for a damaged file: a CArchiveException (badIndex).
+const int kDamaged = 1000;
+
+// The cause of the CFileException that f throws, kDamaged for a damaged
+// file, -1 when it throws none. pName receives the file the error names.
 template <class F>
-int FileErrorOf(F f)
+int FileErrorOf(F f, std::string* pName = nullptr)
 {
     try {
         f();
     } catch (CFileException* e) {
         int cause = e->m_cause;
+        if (pName)
+            *pName = std::string(e->m_strFileName);
+        e->Delete();
+        return cause;
+    } catch (CArchiveException* e) {
+        int cause = e->m_cause == CArchiveException::badIndex ? kDamaged : 2000 + e->m_cause;
+        if (pName)
+            *pName = std::string(e->m_strFileName);
         e->Delete();
         return cause;
     }
@@ -227,6 +242,57 @@ TEST_F(CTableSetTest, FindTextWalksFileOrderAndClearsItsStateAtTheEnd)
     EXPECT_FALSE(empty.FindText(1, ""));
 }
 
+TEST_F(CTableSetTest, AWalkSeesEveryEditMadeWhileItRuns)
+{
+    Write(MakeFile({{"[T]", {Rec(2, "two"), Rec(0, "zero"), Rec(1, "one"), Rec(5, "five")}}, {"[U]", {Rec(0, "u")}}}));
+    Rows a, b, c;
+    a.Open(Path(), "[T]");
+    b.Open(Path(), "[T]");
+    c.Open(Path(), "[U]");
+    Walked seen;
+    int step = 0;
+    for (a.MoveFirst(); !a.IsEOF(); a.MoveNext(), ++step) {
+        seen.emplace_back(a.m_lID, std::string(a.m_strName));
+        if (step == 0) {
+            // The walker's own edit, another object of the same table that
+            // rewrites a record and adds one, and another table of the file.
+            a.Edit();
+            a.m_strName = "zero!";
+            a.Update();
+            ASSERT_TRUE(b.SeekID(1));
+            b.m_strName = "uno, longer";
+            b.Update();
+            b.AddNew();
+            b.Set(3, "three");
+            b.Update();
+            c.AddNew();
+            c.Set(1, "u1");
+            c.Update();
+        } else if (step == 1) {
+            // Another writer changes a record in place, keeping the length:
+            // 2 "two" becomes 7 "TWO", so that the next step finds 3.
+            const size_t at = Bytes().find(std::string("two\0", 4));
+            std::fstream f(Path(), std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(std::streamoff(at));
+            f.write("TWO", 3);
+            f.seekp(std::streamoff(at - 8));
+            f.write("\x07", 1);
+            f.close();
+            auto when = std::filesystem::last_write_time(Path());
+            std::filesystem::last_write_time(Path(), when + std::chrono::seconds(1));
+        } else if (step == 2) {
+            a.Delete();
+        }
+    }
+    EXPECT_EQ(seen, (Walked{{0, "zero"}, {1, "uno, longer"}, {3, "three"}, {5, "five"}}));
+    // The fourth move ends the walk (four records are left); it read 7.
+    EXPECT_EQ(a.m_lID, 7);
+    EXPECT_EQ(std::string(a.m_strName), "TWO");
+    EXPECT_EQ(Bytes(), MakeFile({{"[T]", {Rec(7, "TWO"), Rec(0, "zero!"), Rec(1, "uno, longer"), Rec(5, "five")}},
+                                 {"[U]", {Rec(0, "u"), Rec(1, "u1")}}}));
+    EXPECT_EQ(a.Walk(), (Walked{{0, "zero!"}, {1, "uno, longer"}, {5, "five"}, {7, "TWO"}}));
+}
+
 TEST_F(CTableSetTest, TableNameMatchesAsPrefixAndKeepsTheStoredName)
 {
     Write(MakeFile({{"[abcdef]", {Rec(0, "x")}}}));
@@ -297,17 +363,45 @@ TEST_F(CTableSetTest, DeleteKeepsMarkerAndPointsAtTheFollowingRecord)
     EXPECT_EQ(Bytes(), MakeFile({{"[A]", {Rec(0, "n")}}, {"[B]", {}, true}}));
 }
 
-TEST_F(CTableSetTest, ForeignFilesAreReinitialised)
+TEST_F(CTableSetTest, OnlyEmptyAndNewProjectFilesAreReinitialised)
 {
-    for (const std::string& content : {std::string("\x00\x01\x00\x00", 4), std::string("xy"),
-                                       U32(0x11117777) + U32(0xFFFFFFFF) + std::string(56, 'q')}) {
+    for (const std::string& content : {std::string(), std::string("\x00\x01\x00\x00", 4)}) {
         Write(content);
         Rows t;
-        EXPECT_EQ(t.Open(Path(), "[T]"), 1);
+        EXPECT_EQ(t.Open(Path(), "[T]"), 1) << content.size();
         EXPECT_EQ(Bytes(), MakeFile({{"[T]", {}, false}}));
         t.MoveFirst();
         EXPECT_TRUE(t.IsEOF());
     }
+}
+
+TEST_F(CTableSetTest, ForeignAndDamagedHeadsAreRefusedUntouched)
+{
+    const std::string project = MakeFile({{"[A]", {Rec(0, "a")}}, {"[T]", {Rec(0, "t")}}});
+    std::string oneByte = project;
+    oneByte[1] ^= 0x40;   // one damaged byte of the magic
+    const std::string cases[] = {
+        oneByte,
+        U32(0x11117777) + U32(0xFFFFFFFF) + std::string(56, 'q'),   // negative table count
+        std::string("xy"),
+        std::string("\x00\x01\x00\x01", 4),   // 4 bytes, but not a new project
+        U32(0x11117777),                          // the magic without a count
+        std::string("\x00\x01\x00\x00", 4) + "more",
+    };
+    for (const std::string& bad : cases) {
+        Write(bad);
+        Rows t;
+        std::string named;
+        EXPECT_EQ(FileErrorOf([&] { t.Open(Path(), "[T]"); }, &named), kDamaged) << bad.size();
+        EXPECT_EQ(named, Path());
+        EXPECT_EQ(Bytes(), bad) << "a damaged file is never rewritten";
+    }
+
+    // The message says what is wrong and with which file.
+    CArchiveException e(CArchiveException::badIndex, Path().c_str());
+    char text[512];
+    ASSERT_TRUE(e.GetErrorMessage(text, sizeof text));
+    EXPECT_EQ(std::string(text), Path() + " の形式が正しくありません。");
 }
 
 TEST_F(CTableSetTest, MoveFirstOnAFreshTableThrowsAndReportsNoCurrentRecord)
@@ -359,7 +453,7 @@ TEST_F(CTableSetTest, DamagedCountsAndLengthsThrowWithoutWriting)
                       t.AddNew();
                       t.Update();
                   }),
-                  CFileException::invalidFile)
+                  kDamaged)
             << c.what;
         EXPECT_EQ(Bytes(), bad) << c.what;
     }

@@ -134,6 +134,26 @@ TEST(DIBitmapBmp, DamagedOrCraftedFilesAreRefused)
     }
 }
 
+TEST(DIBitmapBmp, RowsOf4GiBOrMoreAreRefused)
+{
+    // Each row is 4 GiB or just over: a stride cut to 32 bits would be a few
+    // bytes, and the mask step and the draw would read past them.
+    struct Case {
+        uint16_t bits;
+        int32_t width;
+    } cases[] = {{16, 0x7FFFFFFF}, {24, 1431655766}, {24, 1431655765}, {32, 1 << 30}};
+    for (const Case& c : cases) {
+        EXPECT_GE(CDIBitmap::StrideOf(c.width, c.bits), 0x100000000ull) << c.bits;
+        BmpSpec spec{c.width, 1, c.bits, 0, 0, 40, {}, Bytes(8, 0)};
+        CDIBitmap bm;
+        EXPECT_EQ(Load(bm, MakeBmp(spec), TRUE), DIB_NO_MEMORY) << c.bits << " " << c.width;
+        EXPECT_EQ(bm.GetBits(), nullptr);
+        CDIBitmap blank;
+        EXPECT_EQ(blank.Create(nullptr, c.width, 1, c.bits, TRUE), DIB_NO_MEMORY) << c.bits << " " << c.width;
+        EXPECT_EQ(blank.GetBits(), nullptr);
+    }
+}
+
 TEST(DIBitmapBmp, ColourCountIsCappedAndUnusedIndicesAreBlack)
 {
     // biClrUsed far beyond 2^bits, with only the 2 entries the file holds

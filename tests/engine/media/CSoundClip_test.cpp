@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <limits>
 #include <cmath>
 #include <cstdlib>
@@ -258,6 +259,15 @@ TEST_F(SoundClipTest, LengthOfVeryShortSounds)
     EXPECT_EQ(none.m_Length, 1000);  // a stream that tells no length plays as a second
 }
 
+TEST_F(SoundClipTest, ACompressedSoundIsAsLongAsItsSamples)
+{
+    // One second of MP3: its frames hold 1.045 s, of which the decoder drops
+    // the codec's delay and the encoder's padding.
+    CSoundClip clip(VEL_TEST_DATA_DIR "/media/onset.mp3");
+    ASSERT_EQ(clip.m_Status, 0);
+    EXPECT_EQ(clip.m_Length, 1000);
+}
+
 TEST_F(SoundClipTest, LoadsBytesWithTheNameTheirHeaderAsksFor)
 {
     for (const char* file : {"mono.mp3", "tone.mid"}) {
@@ -279,10 +289,14 @@ TEST_F(SoundClipTest, FailedLoadsLeaveNoFileBehind)
 {
     std::string dir = MakeTempFolder();
     std::ofstream(dir + "text.wav") << "not a sound, only some text\n";
+    // A picture and a silent movie open as media, but hold no sound.
+    std::filesystem::copy_file(VEL_TEST_DATA_DIR "/display/blue8x8.jpg", dir + "picture.wav");
+    std::filesystem::copy_file(MediaFixture("movie.mov"), dir + "silent.wav");
     struct {
         std::string path;
         INT status;
-    } cases[] = {{dir + "missing.wav", 1}, {dir + "text.wav", 1}, {dir, 1}};
+    } cases[] = {{dir + "missing.wav", 1}, {dir + "text.wav", 1}, {dir, 1}, {dir + "picture.wav", 1},
+                 {dir + "silent.wav", 1}};
     for (const auto& c : cases) {
         CSoundClip clip(c.path.c_str());
         EXPECT_EQ(clip.m_Status, c.status) << c.path;

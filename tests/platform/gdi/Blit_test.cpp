@@ -343,6 +343,10 @@ TEST(GdiObjects, DibSectionHeaderIsChecked)
         {"odd bit count", [](BITMAPINFOHEADER& h) { h.biBitCount = 7; }},
         {"run-length", [](BITMAPINFOHEADER& h) { h.biCompression = BI_RLE8; }},
         {"huge", [](BITMAPINFOHEADER& h) { h.biWidth = 0x7FFFFFFF; h.biHeight = 0x7FFFFFFF; }},
+        // Rows of 4 GiB and just over, whose sizes cut to 32 bits are tiny.
+        {"16-bit row of 4 GiB", [](BITMAPINFOHEADER& h) { h.biBitCount = 16; h.biWidth = 0x7FFFFFFF; h.biHeight = 1; }},
+        {"24-bit row over 4 GiB", [](BITMAPINFOHEADER& h) { h.biBitCount = 24; h.biWidth = 1431655766; h.biHeight = 1; }},
+        {"32-bit row of 4 GiB", [](BITMAPINFOHEADER& h) { h.biBitCount = 32; h.biWidth = 1 << 30; h.biHeight = -1; }},
     };
     for (const Bad& b : bad) {
         info.h = good;

@@ -2,6 +2,7 @@
 #include "platform/imaging/DXTransform.h"
 #include "platform/imaging/WideChar.h"
 #include "support/SurfacePng.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +52,17 @@ protected:
         fx.dwFillColor = v;
         DD(s)->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx);
     }
+    // Loads the file (a host path of ASCII letters) into a surface.
+    HRESULT Load(const std::string& path, IDXSurface** out)
+    {
+        WCHAR wide[MAX_PATH];
+        EXPECT_GT(MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH), 0);
+        *out = nullptr;
+        return m_factory->LoadImage(wide, m_dd, nullptr, nullptr, IID_IDXSurface, reinterpret_cast<void**>(out));
+    }
     IDXSurfaceFactory* m_factory = nullptr;
     IDirectDraw* m_dd = nullptr;
+    TempFolder m_dir;
 };
 
 TEST_F(SurfaceFactoryTest, LoadsAPictureWithAJapaneseName)
@@ -71,6 +81,66 @@ TEST_F(SurfaceFactoryTest, LoadsAPictureWithAJapaneseName)
     EXPECT_EQ(w, 2);
     s->Release();
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(SurfaceFactoryTest, PartlyTransparentPixelsAreComposedOverBlack)
+{
+    const std::vector<DWORD> argb = {0x02C86432, 0x80C86432, 0xFFC86432, 0x00FFFFFF, 0x40FF00FF, 0xFE102030};
+    const std::string path = m_dir / "alpha.png";
+    ASSERT_TRUE(WriteFileBytes(path, EncodePngRgba(argb, 3, 2)));
+    IDXSurface* s = nullptr;
+    ASSERT_EQ(Load(path, &s), S_OK);
+    std::vector<DWORD> got = ReadSurfaceRgb(DD(s));
+    s->Release();
+    ASSERT_EQ(got.size(), argb.size());
+    for (size_t i = 0; i < argb.size(); ++i) {
+        const DWORD a = argb[i] >> 24;
+        for (int shift : {16, 8, 0}) {
+            // Each channel times the opacity, as over black.
+            const int want = int((((argb[i] >> shift) & 0xFF) * a + 127) / 255);
+            EXPECT_NEAR(int((got[i] >> shift) & 0xFF), want, 1) << "pixel " << i << " shift " << shift;
+        }
+    }
+}
+
+TEST_F(SurfaceFactoryTest, PicturesOverTheReadersDefaultLimitLoad)
+{
+    // 6000 x 6000 pixels take 137 MiB as 32-bit pixels, more than the
+    // reader's own default allows.
+    const std::string path = m_dir / "large.png";
+    ASSERT_TRUE(WriteFileBytes(path, EncodeFlatPng(6000, 6000, 0x336699)));
+    IDXSurface* s = nullptr;
+    ASSERT_EQ(Load(path, &s), S_OK);
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof desc;
+    ASSERT_EQ(DD(s)->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(desc.dwWidth, 6000u);
+    EXPECT_EQ(desc.dwHeight, 6000u);
+    const BYTE* last = static_cast<const BYTE*>(desc.lpSurface) + LONG(5999) * desc.lPitch + 5999 * 4;
+    EXPECT_EQ(last[0] | last[1] << 8 | last[2] << 16, 0x336699);
+    DD(s)->Unlock(desc.lpSurface);
+    s->Release();
+}
+
+TEST_F(SurfaceFactoryTest, PicturesLargerThanASurfaceAreRefusedWithTheirSize)
+{
+    struct Case {
+        int width, height;
+        HRESULT hr;
+    } cases[] = {{16385, 1, DDERR_TOOBIGWIDTH}, {2, 20000, DDERR_TOOBIGHEIGHT}};
+    for (const Case& c : cases) {
+        const std::string path = m_dir / "wide.png";
+        ASSERT_TRUE(WriteFileBytes(path, EncodeFlatPng(c.width, c.height, 0x808080)));
+        IDXSurface* s = nullptr;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(Load(path, &s), c.hr) << c.width;
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(s, nullptr);
+        const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height) + " pixels";
+        EXPECT_NE(said.find(path), std::string::npos) << said;
+        EXPECT_NE(said.find(size), std::string::npos) << said;
+        EXPECT_NE(said.find("16384 pixels a side"), std::string::npos) << said;
+    }
 }
 
 TEST_F(SurfaceFactoryTest, ModifierBlendsForegroundOverBackground)
