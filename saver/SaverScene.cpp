@@ -355,6 +355,22 @@ void ShowBrokenProgram(LPCTSTR lpszProgram)
     AfxMessageBox(text, MB_OK);
 }
 
+namespace {
+
+// A database that the record file refuses as damaged: the data block holds
+// no project of ours, which no later run mends. The cache goes, so that the
+// next start says the same instead of taking it up again.
+bool IsDamagedDatabase(CException* e) { return dynamic_cast<CArchiveException*>(e) != nullptr; }
+
+void DropBrokenCache(LPCTSTR lpszDatabase)
+{
+    DeleteSceneTables();
+    RemoveIfExists(StampPath(lpszDatabase));
+    RemoveIfExists(lpszDatabase);
+}
+
+} // namespace
+
 void ReportBrokenProgram(LPCTSTR lpszProgram)
 {
     ShowBrokenProgram(lpszProgram);
@@ -467,6 +483,14 @@ void PrepareSaverData(LPCTSTR lpszProgram, LPCTSTR lpszConfigSection, COutputPro
         OpenEnvironment(g_DataPath);
         g_pEnvironmentSet->ParseScreenMode(g_nScreenWidth, g_nScreenHeight, g_nScreenBits);
     } catch (CException* e) {
+        if (IsDamagedDatabase(e)) {
+            e->Delete();
+            delete g_pEnvironmentSet;
+            g_pEnvironmentSet = nullptr;
+            DropBrokenCache(g_DataPath);
+            ShowBrokenProgram(lpszProgram);
+            std::exit(1);
+        }
         e->ReportError();
         e->Delete();
         std::exit(2);
@@ -544,9 +568,7 @@ int LoadScene(LPCTSTR lpszDatabase, COutputProgressDialog*& rpProgress)
             // (an empty or foreign database), which no later run mends. The
             // cache goes, so that no later run takes what the tables made
             // of it for a project.
-            DeleteSceneTables();
-            RemoveIfExists(StampPath(strDatabase));
-            RemoveIfExists(strDatabase);
+            DropBrokenCache(strDatabase);
             ShowBrokenProgram(ext == ".scr" || ext == ".orv" ? lpszDatabase : static_cast<LPCTSTR>(GetProgramPath()));
             return 21;
         }
@@ -560,6 +582,12 @@ int LoadScene(LPCTSTR lpszDatabase, COutputProgressDialog*& rpProgress)
         delete g_pObjectTableSet;
         g_pObjectTableSet = nullptr;
     } catch (CException* e) {
+        if (IsDamagedDatabase(e)) {
+            e->Delete();
+            DropBrokenCache(strDatabase);
+            ShowBrokenProgram(ext == ".scr" || ext == ".orv" ? lpszDatabase : static_cast<LPCTSTR>(GetProgramPath()));
+            return 21;
+        }
         e->ReportError();
         e->Delete();
         std::exit(2);
