@@ -382,7 +382,9 @@ public:
             return Deliver(m_hwnd, WM_MOUSEWHEEL, wp, PointParam(g));
         }
         case QEvent::Resize: {
-            QSize s = static_cast<QResizeEvent*>(event)->size();
+            LayoutScrollBars(w);
+            QSize s = ClientSize(w);
+            (void)static_cast<QResizeEvent*>(event);
             WPARAM kind = w->widget->isMinimized() ? SIZE_MINIMIZED : w->widget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
             SendMessage(m_hwnd, WM_SIZE, kind, MAKELONG(s.width(), s.height()));
             return false;

@@ -69,6 +69,8 @@ std::string FromQ(const QString& text);
 // '&' mnemonics of the platform ("&&" a literal ampersand) for Qt's label.
 QString MnemonicText(const std::string& cp932);
 
+// The host's window flags for a top-level window of these styles.
+Qt::WindowFlags FrameFlags(DWORD style, DWORD exStyle);
 // Creates the widget of a window class (controls and plain windows).
 QWidget* CreateClassWidget(Window* w, QWidget* parent);
 // The control's class procedure.
@@ -107,6 +109,14 @@ bool HaveApplication();
 // Files dropped by the user (WM_DROPFILES); false when the window does not
 // take files.
 bool DropFiles(Window* w, const QMimeData* mime, QPoint pos);
+
+// Standard scroll bars: created and shown after the style's WS_HSCROLL and
+// WS_VSCROLL, laid out along the right and bottom edges; the client area is
+// the widget less the shown bars.
+void SyncScrollBars(Window* w);
+void LayoutScrollBars(Window* w);
+QSize ClientSize(const Window* w);
+void ForgetScrollBars(HWND hWnd);
 
 // List views.
 QAbstractItemView* ListViewOf(HWND hWnd);
