@@ -224,3 +224,6 @@ protected:
 
 // The window the user works in (main frame, or the settings dialog).
 CWnd* AfxGetMainWnd();
+// The message that the framework's innermost window procedure is handling
+// (for a command handler: its WM_COMMAND).
+const MSG* AfxGetCurrentMessage();

@@ -382,6 +382,8 @@ public:
             return Deliver(m_hwnd, WM_MOUSEWHEEL, wp, PointParam(g));
         }
         case QEvent::Resize: {
+            if (w->client)
+                LayoutMenuBar(w);  // the client area below the menu bar
             LayoutScrollBars(w);
             QSize s = ClientSize(w);
             (void)static_cast<QResizeEvent*>(event);
@@ -445,6 +447,8 @@ private:
     {
         HWND target = m_hwnd;
         QPoint local = e->position().toPoint();
+        if (w->client)
+            local -= w->client->pos();
         HWND capture = CaptureWindow();
         if (capture && capture != m_hwnd) {
             Window* c = Find(capture);

@@ -222,6 +222,8 @@ QSize ClientSize(const Window* w)
 {
     if (!w->widget)
         return QSize(0, 0);
+    if (w->client)
+        return w->client->size();  // below the menu bar
     QSize size = w->widget->size();
     if (!HasStandardBars(w) || !(w->style & (WS_HSCROLL | WS_VSCROLL)))
         return size;

@@ -3,6 +3,7 @@
 #include "platform/window/WindowInternal.h"
 
 #include "platform/window/ForeignWindow.h"
+#include "platform/window/Menus.h"
 
 #include "platform/core/CString.h"
 #include "platform/core/Cp932.h"
@@ -357,7 +358,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWindowName, 
 
     QWidget* parentWidget = nullptr;
     if (parent)
-        parentWidget = parent->widget;
+        parentWidget = (dwStyle & WS_CHILD) ? vel::win::ClientWidget(parent) : parent->widget.data();
     QWidget* widget = vel::win::CreateClassWidget(w, (dwStyle & WS_CHILD) ? parentWidget : nullptr);
     if (!(dwStyle & WS_CHILD) && parentWidget) {
         // An owned top-level window stays above its owner.
@@ -486,6 +487,11 @@ BOOL DestroyWindow(HWND hWnd)
     }
     w->destroyed = true;
     w->object = nullptr;
+    // The window's menu goes with it.
+    if (HMENU menu = w->menu) {
+        w->menu = nullptr;
+        DestroyMenu(menu);
+    }
     if (w->widget) {
         w->widget->hide();
         w->widget->removeEventFilter(nullptr);
@@ -533,7 +539,7 @@ HWND SetParent(HWND hWndChild, HWND hWndNewParent)
     if (p) {
         p->children.push_back(hWndChild);
         bool visible = w->widget->isVisible();
-        w->widget->setParent(p->widget);
+        w->widget->setParent(vel::win::ClientWidget(p));
         if (visible)
             w->widget->show();
     }
@@ -930,7 +936,7 @@ BOOL ScreenToClient(HWND hWnd, LPPOINT p)
     Window* w = Find(hWnd);
     if (!w || !w->widget || !p)
         return FALSE;
-    QPoint q = w->widget->mapFromGlobal(QPoint(p->x, p->y));
+    QPoint q = vel::win::ClientWidget(w)->mapFromGlobal(QPoint(p->x, p->y));
     *p = {q.x(), q.y()};
     return TRUE;
 }
@@ -940,7 +946,7 @@ BOOL ClientToScreen(HWND hWnd, LPPOINT p)
     Window* w = Find(hWnd);
     if (!w || !w->widget || !p)
         return FALSE;
-    QPoint q = w->widget->mapToGlobal(QPoint(p->x, p->y));
+    QPoint q = vel::win::ClientWidget(w)->mapToGlobal(QPoint(p->x, p->y));
     *p = {q.x(), q.y()};
     return TRUE;
 }

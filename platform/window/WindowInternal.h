@@ -57,9 +57,19 @@ struct Window {
     COLORREF ctlColour = 0;      // the background the parent gave (WM_CTLCOLOR)
     bool ctlColourSet = false;
     QStandardItemModel* model = nullptr;  // list views
+    // A top-level window with a menu bar: the bar and the widget below it
+    // that holds the client area (its children and its client rectangle).
+    HMENU menu = nullptr;
+    QPointer<QWidget> menuBar;
+    QPointer<QWidget> client;
 };
 
 Window* Find(HWND hWnd);
+// The widget of the window's client area: the window's own widget, or the
+// part below its menu bar.
+inline QWidget* ClientWidget(const Window* w) { return w->client ? w->client.data() : w->widget.data(); }
+// Places the menu bar and the client area of a window that has a menu.
+void LayoutMenuBar(Window* w);
 Window* FindByWidget(const QWidget* widget);
 std::vector<HWND> AllWindows();
 
