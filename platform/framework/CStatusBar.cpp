@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 
 #include <cstring>
+#include <string>
 
 IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
 
@@ -34,19 +35,39 @@ struct LockCache {
     bool caps = false, num = false, scroll = false;
 };
 LockCache g_locks;
+std::string g_lockDisplay;
 
 } // namespace
 
+void vel::SetLockKeyDisplayForTest(const char* display)
+{
+    g_lockDisplay = display ? display : "";
+    g_locks.valid = false;
+}
+
 bool vel::ReadLockKeys(bool* capsLock, bool* numLock, bool* scrollLock)
 {
-    if (!win::HaveApplication())
-        return false;
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* own = nullptr;
+    xcb_connection_t* connection = nullptr;
+    if (!g_lockDisplay.empty()) {
+        own = xcb_connect(g_lockDisplay.c_str(), nullptr);
+        if (xcb_connection_has_error(own)) {
+            xcb_disconnect(own);
+            return false;
+        }
+        connection = own;
+    } else {
+        if (!win::HaveApplication())
+            return false;
+        auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        connection = x11 ? x11->connection() : nullptr;
+    }
     if (!connection)
         return false;
     xcb_get_keyboard_control_reply_t* reply =
         xcb_get_keyboard_control_reply(connection, xcb_get_keyboard_control(connection), nullptr);
+    if (own)
+        xcb_disconnect(own);
     if (!reply)
         return false;
     // The indicator lights in the usual order: Caps, Num, Scroll.

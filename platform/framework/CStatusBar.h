@@ -67,4 +67,7 @@ private:
 namespace vel {
 // The lock keys as the X server has them: false when it cannot tell.
 bool ReadLockKeys(bool* capsLock, bool* numLock, bool* scrollLock);
+// Tests: the lock keys are read from this display (null: the program's own)
+// and asked for again at the next update.
+void SetLockKeyDisplayForTest(const char* display);
 } // namespace vel
