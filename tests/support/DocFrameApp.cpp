@@ -57,6 +57,12 @@ BOOL CDocFrameDoc::OnSaveDocument(LPCTSTR lpszPathName)
     return out.good() ? TRUE : FALSE;
 }
 
+BOOL CDocFrameDoc::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
+{
+    m_commandAtSave = AfxGetCurrentMessage()->message == WM_COMMAND ? LOWORD(AfxGetCurrentMessage()->wParam) : 0;
+    return CDocument::DoSave(lpszPathName, bReplace);
+}
+
 // ---------------------------------------------------------------- view
 
 IMPLEMENT_DYNCREATE(CDocFrameView, CScrollView)

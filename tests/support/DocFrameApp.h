@@ -29,6 +29,9 @@ public:
     BOOL OnNewDocument() override;
     BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
     BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
+    // The command whose handler asked for the save (the current message).
+    BOOL DoSave(LPCTSTR lpszPathName, BOOL bReplace = TRUE) override;
+    UINT m_commandAtSave = 0;
     void OnPlay() { ++m_playCount; }
     void OnUpdatePlay(CCmdUI* pCmdUI) { pCmdUI->Enable(m_canPlay); }
 

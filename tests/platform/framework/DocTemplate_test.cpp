@@ -116,6 +116,7 @@ TEST_F(DocTemplateTest, NewOpenSaveAndSaveAsGoThroughThePromptsWithTheOverwriteQ
     }
     EXPECT_EQ(ReadFile(a), "second");
     EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->m_commandAtSave, static_cast<UINT>(ID_FILE_SAVE));
 
     // Save As onto an existing file: "No" to the question brings the prompt
     // back, and the file is untouched; the next name is taken.
@@ -132,6 +133,7 @@ TEST_F(DocTemplateTest, NewOpenSaveAndSaveAsGoThroughThePromptsWithTheOverwriteQ
         EXPECT_EQ(std::string(m_boxes.Shown()[0].text), "b.dtx は既に存在します。\n上書きしますか?");
         EXPECT_EQ(m_boxes.Shown()[0].type & MB_TYPEMASK, MB_YESNO);
     }
+    EXPECT_EQ(doc->m_commandAtSave, static_cast<UINT>(ID_FILE_SAVE_AS));
     EXPECT_EQ(ReadFile(b), "keep me");
     EXPECT_EQ(ReadFile(c), "third");
     EXPECT_EQ(std::string(doc->GetPathName()), c);
