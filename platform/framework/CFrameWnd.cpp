@@ -367,7 +367,8 @@ LRESULT CFrameWnd::OnMenuSelect(WPARAM wParam, LPARAM lParam)
 void CFrameWnd::OnIdleUpdateCmdUI()
 {
     // The title follows the document's name.
-    OnUpdateFrameTitle(TRUE);
+    if (GetActiveDocument())
+        OnUpdateFrameTitle(TRUE);
 }
 
 LRESULT CFrameWnd::OnIdleUpdateCmdUIMessage(WPARAM wParam, LPARAM)

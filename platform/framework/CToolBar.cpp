@@ -15,6 +15,10 @@
 
 IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
 
+BEGIN_MESSAGE_MAP(CToolBar, CControlBar)
+    ON_WM_SIZE()
+END_MESSAGE_MAP()
+
 namespace {
 
 // The pictures of a packed DIB (uncompressed, 1 to 32 bits) as 0xAARRGGBB
@@ -289,12 +293,14 @@ CSize CToolBar::CalcFixedLayout(BOOL, BOOL)
     int height = m_sizeButton.cy + 6;
     if (m_bar)
         height = std::max(height, m_bar->sizeHint().height());
-    if (m_bar && m_hWnd) {
-        CRect r;
-        GetClientRect(&r);
-        m_bar->setGeometry(0, 0, std::max<int>(r.Width(), m_bar->sizeHint().width()), height);
-    }
     return CSize(32767, height);
+}
+
+void CToolBar::OnSize(UINT, int cx, int cy)
+{
+    // The buttons take the bar's width; those beyond it are cut off.
+    if (m_bar)
+        m_bar->setGeometry(0, 0, cx, cy);
 }
 
 void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)

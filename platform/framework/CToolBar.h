@@ -54,6 +54,7 @@ public:
 
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+    void OnSize(UINT nType, int cx, int cy);
 
 private:
     struct Button {
@@ -72,6 +73,8 @@ private:
     void Rebuild();
     void ApplyState(Button& b);
     friend class CToolCmdUI;
+
+    DECLARE_MESSAGE_MAP()
 };
 
 namespace vel {

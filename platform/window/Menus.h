@@ -43,7 +43,7 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND 
 
 namespace vel {
 // Tests: the next pop-up menus choose this command by themselves (0 closes
-// without a choice, -1: the user chooses).
+// without a choice, -1: the user chooses); a disabled item is not chosen.
 void ChoosePopupItemForTest(int command);
 // Opens the window's system menu as Alt+Space does.
 void OpenSystemMenu(HWND hWnd);

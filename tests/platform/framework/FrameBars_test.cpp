@@ -121,6 +121,16 @@ TEST_F(FrameBarsTest, MenuItemsFollowTheirUpdateHandlersAlongTheRoute)
     EXPECT_TRUE(vel::ChooseMenuBarItemForTest(frame, ID_DOC_PLAY));
     EXPECT_EQ(doc->m_playCount, 1);
 
+    // A pop-up of the frame's own (a context menu) is updated the same way.
+    CMenu* viewMenu = m_frame->GetMenu()->GetSubMenu(1);
+    ASSERT_NE(viewMenu, nullptr);
+    doc->m_canPlay = FALSE;
+    vel::ChoosePopupItemForTest(ID_DOC_PLAY);
+    EXPECT_EQ(viewMenu->TrackPopupMenu(TPM_RETURNCMD, 0, 0, m_frame), FALSE);
+    doc->m_canPlay = TRUE;
+    EXPECT_EQ(static_cast<UINT>(viewMenu->TrackPopupMenu(TPM_RETURNCMD, 0, 0, m_frame)), static_cast<UINT>(ID_DOC_PLAY));
+    vel::ChoosePopupItemForTest(-1);
+
     // The view's handler checks Grid.
     ASSERT_TRUE(vel::MenuBarItemForTest(frame, ID_DOC_GRID, &enabled, &checked, nullptr));
     EXPECT_TRUE(enabled);
