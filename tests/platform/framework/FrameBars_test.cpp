@@ -7,9 +7,7 @@
 #include "support/WindowTest.h"
 
 #include "support/PrivateXServer.h"
-
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
+#include "tools/x11/XServer.h"
 
 #include <cstdlib>
 #include <string>
@@ -259,30 +257,10 @@ TEST_F(FrameBarsTest, StatusBarShowsPromptsOfMenuItemsAndButtonsThenTheIdleText)
 // The user presses and releases Caps Lock on that server.
 bool PressCapsLock(const std::string& display)
 {
-    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return false;
-    }
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    xcb_keycode_t caps = 0;
-    int count = setup->max_keycode - setup->min_keycode + 1;
-    xcb_get_keyboard_mapping_reply_t* map =
-        xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, static_cast<uint8_t>(count)), nullptr);
-    if (map) {
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
-        for (int i = 0; i < count * map->keysyms_per_keycode && !caps; ++i)
-            if (syms[i] == 0xFFE5)  // Caps_Lock
-                caps = static_cast<xcb_keycode_t>(setup->min_keycode + i / map->keysyms_per_keycode);
-        std::free(map);
-    }
-    if (caps) {
-        xcb_test_fake_input(c, XCB_KEY_PRESS, caps, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(c, XCB_KEY_RELEASE, caps, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // the server has them
-    }
-    xcb_disconnect(c);
-    return caps != 0;
+    XServer x(display.c_str());
+    bool pressed = x.IsOpen() && x.PressKey(0xFFE5);
+    x.Sync();
+    return pressed;
 }
 
 TEST_F(FrameBarsTest, LockIndicatorsShowTheKeyboardStateOfTheServer)
