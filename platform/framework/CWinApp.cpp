@@ -20,6 +20,7 @@ bool FrameworkPreTranslate(MSG* msg) { return vel::RunPreTranslate(msg) != FALSE
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
     ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, OnUpdateRecentFileMenu)
     ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, OnOpenRecentFile)
+    ON_COMMAND(ID_APP_EXIT, OnAppExit)
 END_MESSAGE_MAP()
 
 CWinApp::CWinApp(LPCTSTR lpszAppName)

@@ -305,3 +305,22 @@ std::vector<std::string> vel::MenuBarTitlesForTest(HWND hWnd)
                 titles.push_back(vel::win::FromQ(a->text()));
     return titles;
 }
+
+bool vel::ShowMenuBarPopupForTest(HWND hWnd, int index)
+{
+    Window* w = Find(hWnd);
+    auto* bar = w ? qobject_cast<QMenuBar*>(w->menuBar.data()) : nullptr;
+    if (!bar || index < 0 || index >= bar->actions().size() || !bar->actions()[index]->menu())
+        return false;
+    bar->setActiveAction(bar->actions()[index]);
+    return bar->actions()[index]->menu()->isVisible();
+}
+
+void vel::CloseMenuBarForTest(HWND hWnd)
+{
+    Window* w = Find(hWnd);
+    if (auto* bar = w ? qobject_cast<QMenuBar*>(w->menuBar.data()) : nullptr)
+        for (QAction* a : bar->actions())
+            if (a->menu() && a->menu()->isVisible())
+                a->menu()->hide();
+}

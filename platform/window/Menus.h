@@ -70,6 +70,10 @@ bool ChooseMenuBarItemForTest(HWND hWnd, UINT command);
 bool MenuBarItemForTest(HWND hWnd, UINT command, bool* enabled, bool* checked, std::string* text);
 // Tests: the user moves over the item of this command in its open pop-up.
 bool HoverMenuBarItemForTest(HWND hWnd, UINT command);
+// Tests: the user opens the bar's pop-up at this position (it stays open
+// until CloseMenuBarForTest).
+bool ShowMenuBarPopupForTest(HWND hWnd, int index);
+void CloseMenuBarForTest(HWND hWnd);
 // Tests: the titles of the bar's top-level items, code page 932.
 std::vector<std::string> MenuBarTitlesForTest(HWND hWnd);
 } // namespace vel

@@ -7,7 +7,11 @@
 #include "support/WindowTest.h"
 
 #include "support/PrivateXServer.h"
+#include "support/SurfacePng.h"
 #include "tools/x11/XServer.h"
+
+#include <algorithm>
+#include <cstdio>
 
 #include <cstdlib>
 #include <string>
@@ -325,15 +329,43 @@ TEST_F(FrameBarsTest, WaitCursorCoversTheFrameButNotAModalDialogShownMeanwhile)
 
 TEST_F(FrameBarsTest, ScreenshotOfTheApplication)
 {
-    m_app.Doc()->SetTitle("画面の確認");
+    // A file on the recent list, the File menu open as the user opens it.
+    std::string path = m_fixture.Files() / "画面の確認.dtx";
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    ASSERT_NE(m_app.OpenDocumentFile(path.c_str()), nullptr);
     m_app.OnIdle(0);
     m_frame->SetMessageText("ステータスバーの表示");
-    vel::ProcessPendingEvents();
     m_app.View()->RedrawWindow();
     vel::ProcessPendingEvents();
     const char* out = std::getenv("VEL_SCREENSHOT_DIR");
-    std::string path = std::string(out ? out : "/tmp") + "/docframe.png";
-    EXPECT_TRUE(vel::SaveWindowImage(m_frame->m_hWnd, path.c_str()));
+    std::string dir = out ? out : "/tmp";
+    EXPECT_TRUE(vel::SaveWindowImage(m_frame->m_hWnd, (dir + "/docframe.png").c_str()));
+
+    CMenu* file = m_frame->GetMenu()->GetSubMenu(0);
+    UINT itemsBefore = file->GetMenuItemCount();
+    ASSERT_TRUE(vel::ShowMenuBarPopupForTest(m_frame->m_hWnd, 0));
+    for (int i = 0; i < 5; ++i)
+        vel::ProcessPendingEvents();
+    // The real opening updated the menu: the recent file took the item's place.
+    std::string text;
+    ASSERT_TRUE(vel::MenuBarItemForTest(m_frame->m_hWnd, ID_FILE_MRU_FILE1, nullptr, nullptr, &text));
+    EXPECT_NE(text.find("画面の確認.dtx"), std::string::npos);
+    EXPECT_EQ(file->GetMenuItemCount(), itemsBefore);
+    XServer x;
+    if (x.IsOpen()) {
+        CRect r;
+        m_frame->GetWindowRect(&r);
+        std::vector<uint32_t> screen = x.GrabScreen();
+        std::vector<DWORD> part;
+        int w = std::min(700, x.ScreenWidth()), h = std::min(520, x.ScreenHeight());
+        for (int y = 0; y < h; ++y)
+            for (int px = 0; px < w; ++px)
+                part.push_back(screen[static_cast<size_t>(y) * x.ScreenWidth() + px]);
+        EXPECT_TRUE(WriteFileBytes(dir + "/docframe_menu.png", EncodePng(part, w, h)));
+    }
+    vel::CloseMenuBarForTest(m_frame->m_hWnd);
 }
 
 } // namespace
