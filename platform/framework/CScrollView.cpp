@@ -1,5 +1,8 @@
 #include "platform/framework/CScrollView.h"
 
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/Viewport.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -190,7 +193,9 @@ LRESULT CScrollView::OnMouseWheelMessage(WPARAM wParam, LPARAM)
 
 void CScrollView::OnPrepareDC(CDC* pDC, void* pInfo)
 {
-    // The contexts of this layer draw in device pixels: a view draws its
-    // contents at minus GetScrollPosition().
+    // The view draws in its own coordinates: the scroll position is at the
+    // client area's top-left.
+    if (pDC && pDC->GetSafeHdc())
+        ::SetViewportOrgEx(pDC->GetSafeHdc(), -m_pos.x, -m_pos.y, nullptr);
     CView::OnPrepareDC(pDC, pInfo);
 }

@@ -1,6 +1,7 @@
 // CScrollView: a view larger than its window. Its scroll bars move the
-// logical origin of the drawing context (OnPrepareDC); positions are clamped
-// to the total size less the client size.
+// viewport origin of the drawing context (OnPrepareDC), so that OnDraw draws
+// in the view's own coordinates; positions are clamped to the total size
+// less the client size.
 #pragma once
 
 #include "platform/framework/CView.h"

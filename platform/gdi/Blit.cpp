@@ -602,17 +602,32 @@ BOOL Blit(HDC hdcDst, LONG x, LONG y, LONG cx, LONG cy, HDC hdcSrc, LONG x1, LON
 
 } // namespace
 
+namespace {
+// Logical coordinates of a context to its pixels (the viewport origin).
+void ToDevice(HDC hdc, int& x, int& y)
+{
+    if (DC* dc = ToDC(hdc)) {
+        x += dc->viewportOrg.x;
+        y += dc->viewportOrg.y;
+    }
+}
+} // namespace
+
 BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int x1, int y1, DWORD rop)
 {
     if (cx < 0 || cy < 0) {
         // BitBlt takes no mirrored extents: a negative size paints nothing.
         return ToDC(dst) ? TRUE : FALSE;
     }
+    ToDevice(dst, x, y);
+    ToDevice(src, x1, y1);
     return Blit(dst, x, y, cx, cy, src, x1, y1, cx, cy, rop, nullptr, false);
 }
 
 BOOL StretchBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int x1, int y1, int cx1, int cy1, DWORD rop)
 {
+    ToDevice(dst, x, y);
+    ToDevice(src, x1, y1);
     return Blit(dst, x, y, cx, cy, src, x1, y1, cx1, cy1, rop, nullptr, true);
 }
 
@@ -620,13 +635,19 @@ BOOL PatBlt(HDC hdc, int x, int y, int cx, int cy, DWORD rop)
 {
     if (NeedsSource(Rop3(rop)))
         return FALSE;
+    ToDevice(hdc, x, y);
     return Blit(hdc, x, y, cx, cy, nullptr, 0, 0, 0, 0, rop, nullptr, false);
 }
 
-int FillRect(HDC hdc, const RECT* rc, HBRUSH brush)
+int FillRect(HDC hdc, const RECT* logical, HBRUSH brush)
 {
-    if (!rc || !ToObject(brush))
+    if (!logical || !ToObject(brush))
         return 0;
+    RECT device = *logical;
+    if (DC* dc = ToDC(hdc))
+        device = {device.left + dc->viewportOrg.x, device.top + dc->viewportOrg.y, device.right + dc->viewportOrg.x,
+                  device.bottom + dc->viewportOrg.y};
+    const RECT* rc = &device;
     if (rc->right <= rc->left || rc->bottom <= rc->top)
         return ToDC(hdc) ? 1 : 0;
     // Nothing left of or above the pixels is drawn: start there at most, so
@@ -641,6 +662,7 @@ int FillRect(HDC hdc, const RECT* rc, HBRUSH brush)
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color)
 {
+    ToDevice(hdc, x, y);
     DC* dc = ToDC(hdc);
     PixelView v;
     if (!dc || !ViewOf(dc, v) || x < 0 || y < 0 || x >= v.width || y >= v.height)
@@ -653,6 +675,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color)
 
 COLORREF GetPixel(HDC hdc, int x, int y)
 {
+    ToDevice(hdc, x, y);
     DC* dc = ToDC(hdc);
     PixelView v;
     if (!dc || !ViewOf(dc, v) || x < 0 || y < 0 || x >= v.width || y >= v.height)

@@ -87,6 +87,7 @@ struct DC {
     COLORREF bkColor = 0xFFFFFFu;
     COLORREF textColor = 0;
     int bkMode = OPAQUE;
+    POINT viewportOrg = {0, 0};     // device position of logical (0, 0)
 };
 
 DC* ToDC(HDC hdc);

@@ -210,6 +210,8 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int length)
     DC* dc = ToDC(hdc);
     if (!dc || length < 0 || (length > 0 && !text))
         return FALSE;
+    x += dc->viewportOrg.x;  // logical to device
+    y += dc->viewportOrg.y;
     PixelView view;
     if (!ViewOf(dc, view))
         return FALSE;

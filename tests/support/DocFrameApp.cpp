@@ -81,27 +81,26 @@ void CDocFrameView::OnInitialUpdate()
 void CDocFrameView::OnDraw(CDC* pDC)
 {
     ++m_draws;
-    // A grid of squares over the whole size, drawn where the scroll
-    // position puts it, with the document's text.
+    // A grid of squares over the whole size with the document's title, in
+    // the view's coordinates (the context's origin follows the scrolling).
     CRect client;
     GetClientRect(&client);
     CPoint pos = GetScrollPosition();
     HDC dc = pDC->GetSafeHdc();
     HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-    RECT all = {0, 0, client.Width(), client.Height()};
+    RECT all = {pos.x, pos.y, pos.x + client.Width(), pos.y + client.Height()};
     FillRect(dc, &all, white);
     DeleteObject(white);
     HBRUSH blue = CreateSolidBrush(RGB(60, 90, 200));
     for (int y = 0; y < 1500; y += 100)
         for (int x = (y / 100) % 2 * 100; x < 2000; x += 200) {
-            RECT r = {x - pos.x, y - pos.y, x - pos.x + 100, y - pos.y + 100};
-            if (r.right > 0 && r.bottom > 0 && r.left < client.Width() && r.top < client.Height())
-                FillRect(dc, &r, blue);
+            RECT r = {x, y, x + 100, y + 100};
+            FillRect(dc, &r, blue);
         }
     DeleteObject(blue);
     CString line = GetDocument() ? GetDocument()->GetTitle() : CString();
     pDC->SetBkMode(TRANSPARENT);
-    pDC->TextOut(10 - pos.x, 110 - pos.y, line);
+    pDC->TextOut(10, 110, line);
 }
 
 // ---------------------------------------------------------------- frame

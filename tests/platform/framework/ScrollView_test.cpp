@@ -134,4 +134,21 @@ TEST_F(ScrollViewTest, ScrollStepMovesThePixelsAlreadyDrawn)
         EXPECT_EQ(row(y)[100], beforeColumn[static_cast<size_t>(y)]) << y;
 }
 
+TEST_F(ScrollViewTest, ViewDrawsInItsOwnCoordinatesAtTheScrollPosition)
+{
+    // Squares of 100 pixels, blue where (x / 100 + y / 100) is even.
+    m_view->ScrollToPosition(CPoint(250, 200));
+    m_view->RedrawWindow();
+    DWORD* bits = nullptr;
+    int width = 0, height = 0, pitch = 0;
+    ASSERT_TRUE(vel::GetWindowBackImage(m_view->m_hWnd, &bits, &width, &height, &pitch));
+    auto at = [&](int x, int y) {
+        return reinterpret_cast<const DWORD*>(reinterpret_cast<const BYTE*>(bits) + static_cast<size_t>(y) * pitch)[x] & 0xFFFFFF;
+    };
+    const DWORD blue = 0x3C5AC8, white = 0xFFFFFF;
+    EXPECT_EQ(at(0, 0), blue);     // view (250, 200)
+    EXPECT_EQ(at(60, 0), white);   // view (310, 200)
+    EXPECT_EQ(at(60, 110), blue);  // view (310, 310)
+}
+
 } // namespace
