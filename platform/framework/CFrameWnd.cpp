@@ -151,6 +151,8 @@ int CFrameWnd::OnCreate(LPCREATESTRUCT lpcs)
     if (!OnCreateClient(lpcs, context))
         return -1;
     RecalcLayout();
+    // The status bar, made after this, starts with the idle prompt.
+    PostMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
     return 0;
 }
 
@@ -312,6 +314,9 @@ void CFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
 void CFrameWnd::GetMessageString(UINT nID, CString& rMessage) const
 {
     rMessage.Empty();
+    // Every recent file has the prompt of the first.
+    if (nID >= ID_FILE_MRU_FILE1 && nID <= ID_FILE_MRU_FILE16)
+        nID = ID_FILE_MRU_FILE1;
     CString full;
     if (!full.LoadString(nID))
         return;

@@ -241,8 +241,7 @@ TEST_F(FrameBarsTest, StatusBarShowsPromptsOfMenuItemsAndButtonsThenTheIdleText)
 {
     CStatusBar* status = &m_frame->m_wndStatusBar;
     ASSERT_EQ(status->GetCount(), 5);
-    m_frame->SetMessageText(AFX_IDS_IDLEMESSAGE);
-    EXPECT_EQ(MessagePane(), "レディ");
+    EXPECT_EQ(MessagePane(), "レディ");  // from the start
 
     ASSERT_TRUE(vel::HoverMenuBarItemForTest(m_frame->m_hWnd, ID_DOC_GRID));
     EXPECT_EQ(MessagePane(), "中央線を表示します");
