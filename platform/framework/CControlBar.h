@@ -36,7 +36,7 @@ public:
     ~CControlBar() override;
 
     DWORD GetBarStyle() const { return m_dwStyle; }
-    void SetBarStyle(DWORD dwStyle) { m_dwStyle = dwStyle; }
+    virtual void SetBarStyle(DWORD dwStyle) { m_dwStyle = dwStyle; }
     void EnableDocking(DWORD dwDockStyle) { m_dwDockStyle = dwDockStyle; }
     CFrameWnd* GetDockingFrame() const { return m_pDockSite; }
     // The height (for a top or bottom bar) it takes.

@@ -250,6 +250,14 @@ void CToolBar::ApplyState(Button& b)
         a->setChecked(checked);
 }
 
+void CToolBar::SetBarStyle(DWORD dwStyle)
+{
+    DWORD changed = (m_dwStyle ^ dwStyle) & (CBRS_TOOLTIPS | CBRS_FLYBY);
+    CControlBar::SetBarStyle(dwStyle);
+    if (changed)
+        Rebuild();
+}
+
 UINT CToolBar::GetItemID(int nIndex) const
 {
     return nIndex >= 0 && nIndex < GetCount() ? m_buttons[static_cast<size_t>(nIndex)].id : 0;

@@ -52,6 +52,8 @@ public:
     void SetButtonStyle(int nIndex, UINT nStyle);
     void GetItemRect(int nIndex, LPRECT lpRect) const;
 
+    // Tooltips and fly-by prompts follow CBRS_TOOLTIPS and CBRS_FLYBY.
+    void SetBarStyle(DWORD dwStyle) override;
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
     void OnSize(UINT nType, int cx, int cy);

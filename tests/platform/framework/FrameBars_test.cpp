@@ -97,6 +97,28 @@ TEST_F(FrameBarsTest, FrameTakesMenuAcceleratorsIconAndTitleFromItsResourceId)
     EXPECT_TRUE(vel::MenuBarTitlesForTest(m_frame->m_hWnd).empty());
     ::SetMenu(m_frame->m_hWnd, kept);
     EXPECT_EQ(vel::MenuBarTitlesForTest(m_frame->m_hWnd).size(), 3u);
+    // A changed menu shows once the bar is drawn again.
+    menu->AppendMenu(MF_STRING, ID_DOC_APPONLY, "直接(&D)");
+    m_frame->DrawMenuBar();
+    EXPECT_EQ(vel::MenuBarTitlesForTest(m_frame->m_hWnd).back(), "直接(&D)");
+    EXPECT_TRUE(vel::ChooseMenuBarItemForTest(m_frame->m_hWnd, ID_DOC_APPONLY));
+    EXPECT_EQ(m_app.m_appOnlyCount, 1);
+}
+
+TEST_F(FrameBarsTest, ToolTipsAndFlyByPromptsFollowTheBarStyle)
+{
+    CToolBar* bar = &m_frame->m_wndToolBar;
+    bar->SetBarStyle(bar->GetBarStyle() & ~static_cast<DWORD>(CBRS_TOOLTIPS | CBRS_FLYBY));
+    std::string tip = "x";
+    ASSERT_TRUE(vel::ToolBarButtonForTest(bar, ID_FILE_OPEN, nullptr, nullptr, &tip));
+    EXPECT_EQ(tip, "");
+    ASSERT_TRUE(vel::HoverToolBarButtonForTest(bar, ID_FILE_OPEN, true));
+    EXPECT_EQ(MessagePane(), "レディ");
+    bar->SetBarStyle(bar->GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY);
+    ASSERT_TRUE(vel::ToolBarButtonForTest(bar, ID_FILE_OPEN, nullptr, nullptr, &tip));
+    EXPECT_EQ(tip, "開く");
+    ASSERT_TRUE(vel::HoverToolBarButtonForTest(bar, ID_FILE_OPEN, true));
+    EXPECT_EQ(MessagePane(), "既存のファイルを開きます");
 }
 
 TEST_F(FrameBarsTest, MenuItemsFollowTheirUpdateHandlersAlongTheRoute)
