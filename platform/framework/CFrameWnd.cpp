@@ -129,7 +129,7 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
         SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     // Without a context nobody else sends the views their first update.
     if (!pContext && ::IsWindow(created))
-        InitialUpdateFrame(nullptr, TRUE);
+        InitialUpdateFrame(nullptr, FALSE);
     return TRUE;
 }
 

@@ -10,6 +10,7 @@ CDocFrameDoc* CDocFrameDoc::s_live = nullptr;
 CString CDocFrameFrame::s_openDuringCreate;
 CString CDocFrameFrame::s_pathAfterNestedOpen;
 BOOL CDocFrameFrame::s_nestedResult = FALSE;
+BOOL CDocFrameFrame::s_openBeforeClient = FALSE;
 BOOL CDocFrameFrame::s_autoMenuEnable = TRUE;
 
 // ---------------------------------------------------------------- document
@@ -113,14 +114,18 @@ END_MESSAGE_MAP()
 
 int CDocFrameFrame::OnCreate(LPCREATESTRUCT lpcs)
 {
+    auto openNested = [this]() {
+        s_nestedResult = AfxGetApp()->OpenDocumentFile(s_openDuringCreate) != nullptr;
+        if (CDocFrameDoc::s_live)
+            s_pathAfterNestedOpen = CDocFrameDoc::s_live->GetPathName();
+    };
+    AfxGetApp()->m_pMainWnd = this;
+    if (!s_openDuringCreate.IsEmpty() && s_openBeforeClient)
+        openNested();
     if (CFrameWnd::OnCreate(lpcs) == -1)
         return -1;
-    AfxGetApp()->m_pMainWnd = this;
-    if (!s_openDuringCreate.IsEmpty()) {
-        s_nestedResult = AfxGetApp()->OpenDocumentFile(s_openDuringCreate) != nullptr;
-        if (CDocument* doc = GetActiveDocument())
-            s_pathAfterNestedOpen = doc->GetPathName();
-    }
+    if (!s_openDuringCreate.IsEmpty() && !s_openBeforeClient)
+        openNested();
     static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_KANA, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
     if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT,
                                WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC) ||

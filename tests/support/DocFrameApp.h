@@ -61,6 +61,7 @@ public:
     // A file the frame opens from inside its creation (as the editor's main
     // frame does), and what the document had right after that.
     static CString s_openDuringCreate;
+    static BOOL s_openBeforeClient;  // before the framework's part of the creation
     static CString s_pathAfterNestedOpen;
     static BOOL s_nestedResult;
     static BOOL s_autoMenuEnable;
@@ -93,6 +94,7 @@ public:
         CDocFrameFrame::s_openDuringCreate.Empty();
         CDocFrameFrame::s_pathAfterNestedOpen.Empty();
         CDocFrameFrame::s_autoMenuEnable = TRUE;
+        CDocFrameFrame::s_openBeforeClient = FALSE;
     }
     ~DocFrameFixture() { vel_registry_test::SetFolder(nullptr); }
 

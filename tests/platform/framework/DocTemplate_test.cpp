@@ -246,29 +246,37 @@ TEST_F(DocTemplateTest, FileOpenedFromInsideTheFrameCreationKeepsOneFrameAndDocu
 {
     const std::string a = PathOf("start.dtx");
     WriteFile(a, "start");
-    CDocFrameFrame::s_openDuringCreate = a.c_str();
-    CDocFrameFrame::s_nestedResult = FALSE;
-    int windowsBefore = vel::LiveWindowCount();
-    CDocFrameApp app;
-    Start(app);
-    CDocFrameDoc* doc = app.Doc();
-    // The nested open reached the document inside the creation...
-    EXPECT_TRUE(CDocFrameFrame::s_nestedResult);
-    EXPECT_EQ(std::string(CDocFrameFrame::s_pathAfterNestedOpen), a);
-    EXPECT_EQ(doc->m_openCalls, 1);
-    EXPECT_EQ(doc->m_text, "");  // then the outer new document ran
-    // ...and the outer new document came after it, in the same document
-    // and frame.
-    EXPECT_EQ(doc->m_newCalls, 1);
-    EXPECT_EQ(std::string(doc->m_pathAtNew), a);
-    EXPECT_TRUE(doc->GetPathName().IsEmpty());
-    EXPECT_EQ(app.m_pMainWnd, app.Frame());
-    EXPECT_EQ(app.View()->GetDocument(), doc);
-    EXPECT_EQ(app.Frame()->GetActiveDocument(), doc);
-    // Frame, view, tool bar, status bar: one of each.
-    EXPECT_EQ(vel::LiveWindowCount() - windowsBefore, 4);
-    app.Frame()->DestroyWindow();
-    EXPECT_EQ(app.Doc(), nullptr);
+    // After the frame's view exists (as the editor's frame does it), and
+    // before it.
+    for (BOOL beforeClient : {FALSE, TRUE}) {
+        SCOPED_TRACE(beforeClient ? "before the view" : "after the view");
+        CDocFrameFrame::s_openDuringCreate = a.c_str();
+        CDocFrameFrame::s_openBeforeClient = beforeClient;
+        CDocFrameFrame::s_nestedResult = FALSE;
+        CDocFrameFrame::s_pathAfterNestedOpen.Empty();
+        int windowsBefore = vel::LiveWindowCount();
+        CDocFrameApp app;
+        Start(app);
+        CDocFrameDoc* doc = app.Doc();
+        // The nested open reached the document inside the creation...
+        EXPECT_TRUE(CDocFrameFrame::s_nestedResult);
+        EXPECT_EQ(std::string(CDocFrameFrame::s_pathAfterNestedOpen), a);
+        EXPECT_EQ(doc->m_openCalls, 1);
+        // ...and the outer new document came after it, in the same document
+        // and frame.
+        EXPECT_EQ(doc->m_newCalls, 1);
+        EXPECT_EQ(std::string(doc->m_pathAtNew), a);
+        EXPECT_TRUE(doc->GetPathName().IsEmpty());
+        EXPECT_EQ(doc->m_text, "");
+        EXPECT_EQ(app.m_pMainWnd, app.Frame());
+        ASSERT_NE(app.View(), nullptr);
+        EXPECT_EQ(app.View()->GetDocument(), doc);
+        EXPECT_EQ(app.Frame()->GetActiveDocument(), doc);
+        // Frame, view, tool bar, status bar: one of each.
+        EXPECT_EQ(vel::LiveWindowCount() - windowsBefore, 4);
+        app.Frame()->DestroyWindow();
+        EXPECT_EQ(app.Doc(), nullptr);
+    }
 }
 
 TEST_F(DocTemplateTest, SameFileOpenedAgainIsTheOpenDocument)
