@@ -2,6 +2,7 @@
 // command routing and update handlers for menu items and tool-bar buttons;
 // the status bar's prompts and lock indicators; the idle passes of the
 // message loop; the wait cursor.
+#include "platform/framework/CPaintDC.h"
 #include "support/DocFrameApp.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/WindowTest.h"
@@ -313,6 +314,50 @@ TEST_F(FrameBarsTest, LockIndicatorsShowTheKeyboardStateOfTheServer)
     m_app.OnIdle(0);
     EXPECT_EQ(std::string(status->GetPaneText(caps)), "");
     vel::SetLockKeyDisplayForTest(nullptr);
+}
+
+// A frame with a menu that paints its whole client area red.
+class PaintedFrame : public CFrameWnd {
+public:
+    void OnPaint()
+    {
+        CPaintDC dc(this);
+        CRect r;
+        GetClientRect(&r);
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(dc.GetSafeHdc(), &r, red);
+        DeleteObject(red);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(PaintedFrame, CFrameWnd)
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+TEST_F(FrameBarsTest, FramePaintsItsClientAreaBelowTheMenuBar)
+{
+    auto* frame = new PaintedFrame;
+    ASSERT_TRUE(frame->LoadFrame(IDR_DOCFRAME, WS_OVERLAPPEDWINDOW));
+    frame->MoveWindow(700, 0, 300, 200);
+    frame->ShowWindow(SW_SHOW);
+    frame->RedrawWindow();
+    vel::ProcessPendingEvents();
+    CRect outer;
+    frame->GetWindowRect(&outer);
+    CPoint origin(0, 0);
+    frame->ClientToScreen(&origin);
+    int barHeight = origin.y - outer.top;
+    ASSERT_GT(barHeight, 10);
+    XServer x;
+    ASSERT_TRUE(x.IsOpen());
+    std::vector<uint32_t> pixels = x.Grab(vel::GetNativeWindowId(frame->m_hWnd), {0, 0, outer.Width(), outer.Height()});
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(outer.Width() * outer.Height()));
+    auto at = [&](int px, int py) { return pixels[static_cast<size_t>(py) * outer.Width() + px] & 0xFFFFFF; };
+    EXPECT_NE(at(150, barHeight / 2), 0xFF0000u);           // the bar shows its titles
+    EXPECT_EQ(at(150, barHeight + 3), 0xFF0000u);
+    EXPECT_EQ(at(150, outer.Height() - 3), 0xFF0000u);      // down to the bottom
+    frame->DestroyWindow();
 }
 
 class WaitDialog : public CDialog {
