@@ -1,23 +1,37 @@
 // The framework in one include: application, windows, dialogs, data
-// exchange, controls and the common dialogs (file, colour, font).
+// exchange, controls, the common dialogs (file, colour, font), documents and
+// views, frames and bars.
 #pragma once
 
 #include "platform/core/Arrays.h"
 #include "platform/core/CString.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/CRuntimeClass.h"
+#include "platform/framework/AfxRes.h"
 #include "platform/framework/CButton.h"
 #include "platform/framework/CColorDialog.h"
+#include "platform/framework/CCommandLineInfo.h"
 #include "platform/framework/CComboBox.h"
 #include "platform/framework/CDialog.h"
+#include "platform/framework/CDocTemplate.h"
+#include "platform/framework/CDocument.h"
 #include "platform/framework/CEdit.h"
 #include "platform/framework/CFileDialog.h"
 #include "platform/framework/CFontDialog.h"
+#include "platform/framework/CFrameWnd.h"
 #include "platform/framework/CImageList.h"
 #include "platform/framework/CListCtrl.h"
+#include "platform/framework/CMenu.h"
+#include "platform/framework/CRecentFileList.h"
 #include "platform/framework/CRect.h"
+#include "platform/framework/CScrollView.h"
 #include "platform/framework/CSliderCtrl.h"
 #include "platform/framework/CStatic.h"
+#include "platform/framework/CStatusBar.h"
+#include "platform/framework/CToolBar.h"
+#include "platform/framework/CView.h"
+#include "platform/framework/CWaitCursor.h"
 #include "platform/framework/CWinApp.h"
 #include "platform/framework/CWnd.h"
 #include "platform/framework/DataExchange.h"

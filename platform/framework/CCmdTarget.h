@@ -10,6 +10,7 @@
 
 class CCmdTarget;
 class CCmdUI;
+class CMenu;
 class CWnd;
 class CDC;
 class CPoint;
@@ -60,6 +61,8 @@ enum AfxSig {
     AfxSig_vbw,       // void (BOOL, UINT)         WM_SHOWWINDOW
     AfxSig_bD,        // BOOL (CDC*)               WM_ERASEBKGND
     AfxSig_vb,        // void (BOOL)               WM_ENABLE
+    AfxSig_vMwb,      // void (CMenu*, UINT, BOOL) WM_INITMENUPOPUP
+    AfxSig_bw,        // BOOL (UINT)               ON_COMMAND_EX
 };
 
 // nCode of WM_COMMAND entries: the control notification, or one of these.
@@ -109,6 +112,8 @@ public:
 
 #define ON_COMMAND(id, fn) {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(id), AfxSig_vv, VEL_HANDLER(void, (), fn)},
 #define ON_COMMAND_RANGE(id, idLast, fn) {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(idLast), AfxSig_vw, VEL_HANDLER(void, (UINT), fn)},
+#define ON_COMMAND_EX(id, fn) {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(id), AfxSig_bw, VEL_HANDLER(BOOL, (UINT), fn)},
+#define ON_COMMAND_EX_RANGE(id, idLast, fn) {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(idLast), AfxSig_bw, VEL_HANDLER(BOOL, (UINT), fn)},
 #define ON_UPDATE_COMMAND_UI(id, fn) {WM_COMMAND, CN_UPDATE_COMMAND_UI, static_cast<UINT>(id), static_cast<UINT>(id), AfxSig_cmdui, VEL_HANDLER(void, (CCmdUI*), fn)},
 #define ON_UPDATE_COMMAND_UI_RANGE(id, idLast, fn) {WM_COMMAND, CN_UPDATE_COMMAND_UI, static_cast<UINT>(id), static_cast<UINT>(idLast), AfxSig_cmdui, VEL_HANDLER(void, (CCmdUI*), fn)},
 #define ON_CONTROL(code, id, fn) {WM_COMMAND, static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(id), AfxSig_vv, VEL_HANDLER(void, (), fn)},
@@ -169,6 +174,7 @@ public:
 #define ON_WM_KEYDOWN() {WM_KEYDOWN, 0, 0, 0, AfxSig_vwww, VEL_HANDLER(void, (UINT, UINT, UINT), OnKeyDown)},
 #define ON_WM_KEYUP() {WM_KEYUP, 0, 0, 0, AfxSig_vwww, VEL_HANDLER(void, (UINT, UINT, UINT), OnKeyUp)},
 #define ON_WM_SYSKEYDOWN() {WM_SYSKEYDOWN, 0, 0, 0, AfxSig_vwww, VEL_HANDLER(void, (UINT, UINT, UINT), OnSysKeyDown)},
+#define ON_WM_INITMENUPOPUP() {WM_INITMENUPOPUP, 0, 0, 0, AfxSig_vMwb, VEL_HANDLER(void, (CMenu*, UINT, BOOL), OnInitMenuPopup)},
 #define ON_WM_CHAR() {WM_CHAR, 0, 0, 0, AfxSig_vwww, VEL_HANDLER(void, (UINT, UINT, UINT), OnChar)},
 
 // The state of a command that its update handlers set.
@@ -177,6 +183,9 @@ public:
     UINT m_nID = 0;
     UINT m_nIndex = 0;
     CWnd* m_pOther = nullptr;  // the control that shows the command, if any
+    CMenu* m_pMenu = nullptr;  // the menu that shows it (m_nIndex its position)
+    CMenu* m_pSubMenu = nullptr;
+    UINT m_nIndexMax = 0;      // items of m_pMenu (handlers that add items raise it)
     BOOL m_bEnableChanged = FALSE;
     BOOL m_bContinueRouting = FALSE;
 
@@ -201,6 +210,12 @@ public:
     // Commands (CN_COMMAND, control notifications) and update requests
     // (CN_UPDATE_COMMAND_UI with pExtra the CCmdUI). TRUE when handled.
     virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo);
+
+    // The wait cursor over the program's windows while an operation runs
+    // (nested calls count; see CWaitCursor).
+    void BeginWaitCursor();
+    void EndWaitCursor();
+    void RestoreWaitCursor();
 
 protected:
     static const AFX_MSGMAP* GetThisMessageMap();

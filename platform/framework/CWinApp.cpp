@@ -1,6 +1,9 @@
 #include "platform/framework/CWinApp.h"
 
 #include "platform/core/MessageBox.h"
+#include "platform/framework/AfxRes.h"
+#include "platform/framework/CDocTemplate.h"
+#include "platform/framework/CRecentFileList.h"
 #include "platform/kernel/Kernel.h"
 
 #include <cstdio>
@@ -15,14 +18,11 @@ CWinApp* g_app = nullptr;
 bool FrameworkPreTranslate(MSG* msg) { return vel::RunPreTranslate(msg) != FALSE; }
 } // namespace
 
-const AFX_MSGMAP* CWinApp::GetThisMessageMap()
-{
-    static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, AfxSig_end, nullptr}};
-    static const AFX_MSGMAP map = {&CCmdTarget::GetThisMessageMap, &entries[0]};
-    return &map;
-}
-
-const AFX_MSGMAP* CWinApp::GetMessageMap() const { return GetThisMessageMap(); }
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+    ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, OnUpdateRecentFileMenu)
+    ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, OnOpenRecentFile)
+    ON_COMMAND(ID_APP_EXIT, OnAppExit)
+END_MESSAGE_MAP()
 
 CWinApp::CWinApp(LPCTSTR lpszAppName)
 {
@@ -46,24 +46,54 @@ CWinApp::CWinApp(LPCTSTR lpszAppName)
 
 CWinApp::~CWinApp()
 {
+    // The templates close their documents (and these their frames).
+    m_templates.clear();
+    delete m_pRecentFileList;
+    m_pRecentFileList = nullptr;
     if (g_app == this)
         g_app = nullptr;
 }
 
 BOOL CWinApp::InitInstance() { return TRUE; }
-int CWinApp::ExitInstance() { return vel::GetQuitCode(); }
-BOOL CWinApp::OnIdle(LONG) { return FALSE; }
+int CWinApp::ExitInstance()
+{
+    SaveStdProfileSettings();
+    return vel::GetQuitCode();
+}
+
 BOOL CWinApp::PreTranslateMessage(MSG*) { return FALSE; }
 
 int CWinApp::Run()
 {
-    MSG msg;
-    while (::GetMessage(&msg, nullptr, 0, 0)) {
-        if (!vel::RunPreTranslate(&msg)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessage(&msg);
+    // The idle passes run once the queue is empty and the host's events are
+    // handled, until they have nothing left to do; then the loop waits.
+    bool idle = true;
+    LONG idleCount = 0;
+    for (;;) {
+        MSG msg;
+        if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT)
+                break;
+            if (!vel::RunPreTranslate(&msg)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessage(&msg);
+            }
+            vel::FreeDestroyedWindows();
+            if (IsIdleMessage(&msg)) {
+                idle = true;
+                idleCount = 0;
+            }
+            continue;
         }
-        vel::FreeDestroyedWindows();
+        if (idle) {
+            if (!OnIdle(idleCount++))
+                idle = false;
+            continue;
+        }
+        ::WaitMessage();
+        // Host events (input, paint) were handled: the state may have moved.
+        idle = true;
+        idleCount = 0;
     }
     return ExitInstance();
 }

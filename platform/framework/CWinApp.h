@@ -4,6 +4,15 @@
 #include "platform/core/CString.h"
 #include "platform/framework/CWnd.h"
 
+#include <memory>
+#include <vector>
+
+class CCommandLineInfo;
+class CDocTemplate;
+class CDocument;
+class CRecentFileList;
+typedef struct VelPosition* POSITION;
+
 class CWinApp : public CCmdTarget {
 public:
     explicit CWinApp(LPCTSTR lpszAppName = nullptr);
@@ -23,7 +32,43 @@ public:
     // The message loop: until the quit; returns ExitInstance's code.
     virtual int Run();
     virtual BOOL PreTranslateMessage(MSG* pMsg);
+    // Idle work after the queue has emptied: pass 0 runs the update handlers
+    // of the main frame's bars; TRUE asks for another pass.
     virtual BOOL OnIdle(LONG lCount);
+    // Messages after which the idle passes run again (not timers, paints or
+    // a mouse move to the same place).
+    virtual BOOL IsIdleMessage(MSG* pMsg);
+
+    // Documents.
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    POSITION GetFirstDocTemplatePosition() const;
+    CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
+    virtual CDocument* OpenDocumentFile(LPCTSTR lpszFileName);
+    // The file prompt of the framework: the title string, the templates'
+    // filters and, for saving, the overwrite question. TRUE when chosen.
+    BOOL DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                          CDocTemplate* pTemplate);
+    BOOL SaveAllModified();
+    void CloseAllDocuments(BOOL bEndSession);
+    void OnFileNew();
+    void OnFileOpen();
+    void OnAppExit();
+
+    // The command line.
+    void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+    BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+
+    // The recent-file list (in the profile, saved at exit).
+    void LoadStdProfileSettings(UINT nMaxMRU = 4);
+    void SaveStdProfileSettings();
+    virtual void AddToRecentFileList(LPCTSTR lpszPathName);
+    void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
+    BOOL OnOpenRecentFile(UINT nID);
+    CRecentFileList* m_pRecentFileList = nullptr;
+
+    // The wait cursor (BeginWaitCursor: 1, EndWaitCursor: -1, restore: 0).
+    virtual void DoWaitCursor(int nCode);
+    int m_nWaitCursorCount = 0;
 
     // The profile: values under the user's Software key, then the registry
     // key, the profile name and the section.
@@ -44,6 +89,7 @@ protected:
 
 private:
     CString m_appName, m_profileName, m_registryKey;
+    std::vector<std::unique_ptr<CDocTemplate>> m_templates;
 };
 
 CWinApp* AfxGetApp();

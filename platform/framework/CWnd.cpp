@@ -1,6 +1,7 @@
 #include "platform/framework/CWnd.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/framework/CMenu.h"
 #include "platform/framework/CWinApp.h"
 #include "platform/framework/DataExchange.h"
 #include "platform/gdi/CDC.h"
@@ -50,6 +51,7 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
     case AfxSig_vv: (this->*(e->pfn))(); break;
     case AfxSig_vw: (this->*VelMemberCast<void (CCmdTarget::*)(UINT)>(e->pfn))(nID); break;
     case AfxSig_cmdui: (this->*VelMemberCast<void (CCmdTarget::*)(CCmdUI*)>(e->pfn))(static_cast<CCmdUI*>(pExtra)); break;
+    case AfxSig_bw: return (this->*VelMemberCast<BOOL (CCmdTarget::*)(UINT)>(e->pfn))(nID);
     default: return FALSE;
     }
     return TRUE;
@@ -61,6 +63,8 @@ void CCmdUI::Enable(BOOL bOn)
 {
     m_bEnabled = bOn;
     m_bEnableChanged = TRUE;
+    if (m_pMenu && !m_pSubMenu)
+        ::EnableMenuItem(m_pMenu->m_hMenu, m_nIndex, MF_BYPOSITION | (bOn ? MF_ENABLED : MF_GRAYED));
     if (m_pOther && m_pOther->m_hWnd) {
         // A control that loses the focus by being disabled hands it on.
         if (!bOn && ::GetFocus() == m_pOther->m_hWnd)
@@ -72,6 +76,8 @@ void CCmdUI::Enable(BOOL bOn)
 void CCmdUI::SetCheck(int nCheck)
 {
     m_nCheck = nCheck;
+    if (m_pMenu && !m_pSubMenu)
+        ::CheckMenuItem(m_pMenu->m_hMenu, m_nIndex, MF_BYPOSITION | (nCheck ? MF_CHECKED : MF_UNCHECKED));
     if (m_pOther && m_pOther->m_hWnd)
         m_pOther->SendMessage(BM_SETCHECK, static_cast<WPARAM>(nCheck));
 }
@@ -79,6 +85,8 @@ void CCmdUI::SetCheck(int nCheck)
 void CCmdUI::SetText(LPCTSTR lpszText)
 {
     m_bTextSet = TRUE;
+    if (m_pMenu && !m_pSubMenu && lpszText)
+        m_pMenu->SetItemText(m_nIndex, lpszText);
     if (m_pOther && m_pOther->m_hWnd)
         m_pOther->SetWindowText(lpszText);
 }
@@ -103,7 +111,11 @@ BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
 
 namespace {
 std::map<HWND, std::unique_ptr<CWnd>> g_temporary;
+// The message that the innermost window procedure of the framework handles.
+MSG g_lastMsg = {};
 }
+
+const MSG* AfxGetCurrentMessage() { return &g_lastMsg; }
 
 const AFX_MSGMAP* CWnd::GetThisMessageMap()
 {
@@ -196,9 +208,10 @@ BOOL CWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
 void CWnd::PostNcDestroy() {}
 
 BOOL CWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
-                  UINT nID, void*)
+                  UINT nID, void* pContext)
 {
-    return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect, pParentWnd, nID, nullptr);
+    // The create context reaches WM_CREATE as the creation parameter.
+    return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect, pParentWnd, nID, pContext);
 }
 
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
@@ -253,8 +266,11 @@ LRESULT CWnd::WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (!p->m_pfnSuper)
         p->m_pfnSuper = vel::GetClassWindowProc(hWnd);
     MSG saved = p->m_currentMsg;
+    MSG savedLast = g_lastMsg;
     p->m_currentMsg = {hWnd, message, wParam, lParam, 0, {0, 0}};
+    g_lastMsg = p->m_currentMsg;
     LRESULT r = p->WindowProc(message, wParam, lParam);
+    g_lastMsg = savedLast;
     if (FromHandlePermanent(hWnd) != p)
         return r;  // gone meanwhile
     p->m_currentMsg = saved;
@@ -428,6 +444,10 @@ LRESULT CWnd::DispatchEntry(const AFX_MSGMAP_ENTRY* e, UINT message, WPARAM wPar
     case AfxSig_vbw: VEL_CALL(void, (BOOL, UINT))(static_cast<BOOL>(wParam), static_cast<UINT>(lParam)); return 0;
     case AfxSig_bD: return VEL_CALL(BOOL, (CDC*))(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));
     case AfxSig_vb: VEL_CALL(void, (BOOL))(static_cast<BOOL>(wParam)); return 0;
+    case AfxSig_vMwb:
+        VEL_CALL(void, (CMenu*, UINT, BOOL))(CMenu::FromHandle(reinterpret_cast<HMENU>(wParam)), LOWORD(lParam), HIWORD(lParam) != 0);
+        return 0;
+    case AfxSig_bw: return VEL_CALL(BOOL, (UINT))(static_cast<UINT>(wParam));
     }
 #undef VEL_CALL
     return 0;

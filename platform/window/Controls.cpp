@@ -49,8 +49,9 @@ protected:
         w->hostDefault = WM_PAINT;
         SendMessage(m_hwnd, WM_PAINT, 0, 0);
         if ((w = Find(m_hwnd)) && !w->back.isNull()) {
+            // The client area of a window with a menu bar is below the bar.
             QPainter p(this);
-            p.drawImage(0, 0, w->back);
+            p.drawImage(w->client ? w->client->pos() : QPoint(0, 0), w->back);
         }
     }
 

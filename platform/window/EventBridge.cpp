@@ -390,7 +390,11 @@ public:
             return Deliver(m_hwnd, WM_MOUSEWHEEL, wp, PointParam(g));
         }
         case QEvent::Resize: {
-            QSize s = static_cast<QResizeEvent*>(event)->size();
+            if (w->client)
+                LayoutMenuBar(w);  // the client area below the menu bar
+            LayoutScrollBars(w);
+            QSize s = ClientSize(w);
+            (void)static_cast<QResizeEvent*>(event);
             WPARAM kind = w->widget->isMinimized() ? SIZE_MINIMIZED : w->widget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
             SendMessage(m_hwnd, WM_SIZE, kind, MAKELONG(s.width(), s.height()));
             return false;
@@ -451,6 +455,8 @@ private:
     {
         HWND target = m_hwnd;
         QPoint local = e->position().toPoint();
+        if (w->client)
+            local -= w->client->pos();
         HWND capture = CaptureWindow();
         if (capture && capture != m_hwnd) {
             Window* c = Find(capture);

@@ -116,8 +116,14 @@ void Fill(QMenu* q, HMENU h)
 
 UINT RunMenu(HMENU h, QPoint at)
 {
-    if (g_testChoice >= 0)
+    if (g_testChoice >= 0) {
+        // A disabled item cannot be chosen.
+        if (g_testChoice > 0)
+            if (MenuItem* item = ItemOf(h, static_cast<UINT>(g_testChoice), MF_BYCOMMAND))
+                if (item->flags & (MF_GRAYED | MF_DISABLED))
+                    return 0;
         return static_cast<UINT>(g_testChoice);
+    }
     if (!vel::win::HaveApplication())
         return 0;
     QMenu menu;
@@ -320,6 +326,12 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, cons
 {
     if (!MenuOf(hMenu))
         return FALSE;
+    // The owner updates the items before they show.
+    if (IsWindow(hWnd)) {
+        SendMessage(hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hMenu), MAKELONG(0, FALSE));
+        if (!MenuOf(hMenu))
+            return FALSE;
+    }
     UINT command = RunMenu(hMenu, QPoint(x, y));
     if (uFlags & TPM_RETURNCMD)
         return static_cast<BOOL>(command);

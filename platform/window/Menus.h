@@ -5,6 +5,9 @@
 
 #include "platform/window/WinUser.h"
 
+#include <string>
+#include <vector>
+
 #define TPM_LEFTBUTTON 0x0000
 #define TPM_RIGHTBUTTON 0x0002
 #define TPM_LEFTALIGN 0x0000
@@ -40,8 +43,37 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND 
 
 namespace vel {
 // Tests: the next pop-up menus choose this command by themselves (0 closes
-// without a choice, -1: the user chooses).
+// without a choice, -1: the user chooses); a disabled item is not chosen.
 void ChoosePopupItemForTest(int command);
 // Opens the window's system menu as Alt+Space does.
 void OpenSystemMenu(HWND hWnd);
+} // namespace vel
+
+// Menu bars. A top-level window shows its menu as a bar above its client
+// area; WM_INITMENUPOPUP (wParam the pop-up, lParam its position) is sent
+// before a pop-up opens, WM_MENUSELECT while the user moves over its items,
+// and a choice is posted as WM_COMMAND. The menu is destroyed with the window
+// unless it was replaced first.
+#define WM_MENUSELECT 0x011F
+BOOL SetMenu(HWND hWnd, HMENU hMenu);
+HMENU GetMenu(HWND hWnd);
+// Shows the bar again after its menu changed.
+BOOL DrawMenuBar(HWND hWnd);
+
+namespace vel {
+// Tests: the user opens the pop-ups down to the item of this command and
+// chooses it. False when no item has the command or it is disabled; a
+// choice is dispatched before the call returns.
+bool ChooseMenuBarItemForTest(HWND hWnd, UINT command);
+// Tests: what the bar shows for the item of this command once the pop-ups
+// down to it have been opened (false: no such item).
+bool MenuBarItemForTest(HWND hWnd, UINT command, bool* enabled, bool* checked, std::string* text);
+// Tests: the user moves over the item of this command in its open pop-up.
+bool HoverMenuBarItemForTest(HWND hWnd, UINT command);
+// Tests: the user opens the bar's pop-up at this position (it stays open
+// until CloseMenuBarForTest).
+bool ShowMenuBarPopupForTest(HWND hWnd, int index);
+void CloseMenuBarForTest(HWND hWnd);
+// Tests: the titles of the bar's top-level items, code page 932.
+std::vector<std::string> MenuBarTitlesForTest(HWND hWnd);
 } // namespace vel

@@ -371,6 +371,12 @@ typedef MSG* LPMSG;
 #define SB_LEFT 6
 #define SB_RIGHT 7
 #define SB_ENDSCROLL 8
+#define SB_LINEUP 0
+#define SB_LINEDOWN 1
+#define SB_PAGEUP 2
+#define SB_PAGEDOWN 3
+#define SB_TOP 6
+#define SB_BOTTOM 7
 
 #define PBM_SETRANGE (WM_USER + 1)
 #define PBM_SETPOS (WM_USER + 2)
@@ -660,6 +666,58 @@ COLORREF GetSysColor(int nIndex);
 UINT GetDoubleClickTime();
 BOOL MessageBeep(UINT uType);
 
+// ------------------------------------------------------------ scroll bars
+// The standard bars of a plain window (WS_HSCROLL, WS_VSCROLL). A bar whose
+// range leaves nothing to scroll is hidden (disabled with
+// SIF_DISABLENOSCROLL) and one that gets something to scroll is shown; the
+// window hears WM_SIZE when its client area changes that way. The position
+// stays within min .. max - page + 1. The user's actions on a bar reach the
+// window as WM_HSCROLL/WM_VSCROLL (low word the SB_ code, high word the
+// thumb position for SB_THUMBTRACK and SB_THUMBPOSITION, lParam 0); the bar
+// moves only when the window sets the position.
+#define SB_HORZ 0
+#define SB_VERT 1
+#define SB_CTL 2
+#define SB_BOTH 3
+#define SIF_RANGE 0x0001
+#define SIF_PAGE 0x0002
+#define SIF_POS 0x0004
+#define SIF_DISABLENOSCROLL 0x0008
+#define SIF_TRACKPOS 0x0010
+#define SIF_ALL (SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS)
+#define ESB_ENABLE_BOTH 0x0000
+#define ESB_DISABLE_BOTH 0x0003
+#define SM_CXVSCROLL 2
+#define SM_CYHSCROLL 3
+#ifndef MAKEWPARAM
+#define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
+#endif
+#ifndef MAKELPARAM
+#define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
+#endif
+typedef int* LPINT;
+struct SCROLLINFO {
+    UINT cbSize;
+    UINT fMask;
+    int nMin;
+    int nMax;
+    UINT nPage;
+    int nPos;
+    int nTrackPos;
+};
+typedef SCROLLINFO* LPSCROLLINFO;
+typedef const SCROLLINFO* LPCSCROLLINFO;
+// Returns the position after the change.
+int SetScrollInfo(HWND hWnd, int nBar, LPCSCROLLINFO lpsi, BOOL bRedraw);
+BOOL GetScrollInfo(HWND hWnd, int nBar, LPSCROLLINFO lpsi);
+// Returns the previous position.
+int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw);
+int GetScrollPos(HWND hWnd, int nBar);
+BOOL SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw);
+BOOL GetScrollRange(HWND hWnd, int nBar, LPINT lpMinPos, LPINT lpMaxPos);
+BOOL ShowScrollBar(HWND hWnd, int wBar, BOOL bShow);
+BOOL EnableScrollBar(HWND hWnd, UINT wSBflags, UINT wArrows);
+
 namespace vel {
 
 // The host application object, created once (argc and argv are kept alive
@@ -773,6 +831,13 @@ void DoubleClickForTest(HWND hWnd, int button, int x, int y, UINT modifiers = 0)
 // Tests: the wheel turns by delta (WHEEL_DELTA a notch, positive away from
 // the user) with the pointer at a client position of hWnd.
 void WheelForTest(HWND hWnd, int delta, int x, int y, UINT modifiers = 0);
+// Tests: the user works a scroll bar of hWnd (SB_HORZ, SB_VERT): clicks its
+// arrow or trough (SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, with the
+// mouse), takes it to an end (SB_TOP, SB_BOTTOM), drags the thumb to trackPos
+// and holds it (SB_THUMBTRACK) or drags and lets go there (SB_THUMBPOSITION).
+// The messages of the real action follow, SB_ENDSCROLL last. False when the
+// bar is not shown or is disabled.
+bool ScrollForTest(HWND hWnd, int nBar, int code, int trackPos = 0);
 // Tests: the user types text into an edit control (as input: EN_CHANGE and
 // EN_UPDATE follow).
 void TypeText(HWND hWnd, const char* cp932Text);

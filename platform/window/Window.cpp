@@ -3,6 +3,7 @@
 #include "platform/window/WindowInternal.h"
 
 #include "platform/window/ForeignWindow.h"
+#include "platform/window/Menus.h"
 
 #include "platform/core/CString.h"
 #include "platform/core/Cp932.h"
@@ -14,6 +15,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
 
 #include <algorithm>
 #include <cstring>
@@ -68,6 +70,52 @@ void ApplyEnabled(Window* w)
 {
     if (w->widget)
         w->widget->setEnabled(!(w->style & WS_DISABLED));
+}
+
+} // namespace
+
+// The host's frame of a top-level window with these styles.
+Qt::WindowFlags FrameFlags(DWORD style, DWORD exStyle)
+{
+    Qt::WindowFlags flags = Qt::Window;
+    if (style & WS_CAPTION) {
+        flags |= Qt::WindowTitleHint;
+        if (style & WS_SYSMENU)
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (style & WS_MINIMIZEBOX)
+            flags |= Qt::WindowMinimizeButtonHint;
+        if (style & WS_MAXIMIZEBOX)
+            flags |= Qt::WindowMaximizeButtonHint;
+        if (exStyle & WS_EX_TOOLWINDOW)
+            flags |= Qt::Tool;
+    } else {
+        flags |= Qt::FramelessWindowHint;
+    }
+    if (exStyle & WS_EX_TOPMOST)
+        flags |= Qt::WindowStaysOnTopHint;
+    return flags;
+}
+
+namespace {
+
+// A live top-level window takes the frame of its new styles; it keeps its
+// place, its size and whether it is shown.
+void ApplyFrame(Window* w)
+{
+    QWidget* widget = w->widget;
+    if (!widget || (w->style & WS_CHILD) || !widget->isWindow())
+        return;
+    Qt::WindowFlags flags = FrameFlags(w->style, w->exStyle);
+    if (widget->windowFlags() == flags)
+        return;
+    const bool visible = widget->isVisible();
+    const QPoint pos = widget->pos();
+    const QSize size = widget->size();
+    widget->setWindowFlags(flags);
+    widget->move(pos);
+    widget->resize(size);
+    if (visible)
+        widget->show();
 }
 
 } // namespace
@@ -189,7 +237,7 @@ bool GetWindowBackImage(HWND hWnd, DWORD** bits, int* width, int* height, int* p
     win::Window* w = win::Find(hWnd);
     if (!w || !w->widget)
         return false;
-    QSize size = w->widget->size().expandedTo(QSize(1, 1));
+    QSize size = vel::win::ClientSize(w).expandedTo(QSize(1, 1));
     if (w->back.size() != size) {
         QImage image(size, QImage::Format_RGB32);
         image.fill(w->widget->palette().color(QPalette::Window));
@@ -310,7 +358,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWindowName, 
 
     QWidget* parentWidget = nullptr;
     if (parent)
-        parentWidget = parent->widget;
+        parentWidget = (dwStyle & WS_CHILD) ? vel::win::ClientWidget(parent) : parent->widget.data();
     QWidget* widget = vel::win::CreateClassWidget(w, (dwStyle & WS_CHILD) ? parentWidget : nullptr);
     if (!(dwStyle & WS_CHILD) && parentWidget) {
         // An owned top-level window stays above its owner.
@@ -318,26 +366,11 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWindowName, 
     }
     w->widget = widget;
     if (!(dwStyle & WS_CHILD)) {
-        Qt::WindowFlags flags = Qt::Window;
-        if (dwStyle & WS_CAPTION) {
-            flags |= Qt::WindowTitleHint;
-            if (dwStyle & WS_SYSMENU)
-                flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-            if (dwStyle & WS_MINIMIZEBOX)
-                flags |= Qt::WindowMinimizeButtonHint;
-            if (dwStyle & WS_MAXIMIZEBOX)
-                flags |= Qt::WindowMaximizeButtonHint;
-            if (dwExStyle & WS_EX_TOOLWINDOW)
-                flags |= Qt::Tool;
-        } else {
-            flags |= Qt::FramelessWindowHint;
-        }
-        if (dwExStyle & WS_EX_TOPMOST)
-            flags |= Qt::WindowStaysOnTopHint;
-        widget->setWindowFlags(flags);
+        widget->setWindowFlags(vel::win::FrameFlags(dwStyle, dwExStyle));
         widget->setWindowTitle(vel::win::ToQ(w->text));
     }
     widget->setGeometry(x, y, std::max(0, nWidth), std::max(0, nHeight));
+    vel::win::SyncScrollBars(w);
     if (registered) {
         if (registered->wc.hCursor)
             w->classCursor = registered->wc.hCursor;
@@ -450,12 +483,18 @@ BOOL DestroyWindow(HWND hWnd)
         return TRUE;
     vel::win::KillWindowTimers(hWnd);
     vel::win::RemoveWindowMessages(hWnd);
+    vel::win::ForgetScrollBars(hWnd);
     if (Window* parent = Find(w->parent)) {
         auto& list = parent->children;
         list.erase(std::remove(list.begin(), list.end(), hWnd), list.end());
     }
     w->destroyed = true;
     w->object = nullptr;
+    // The window's menu goes with it.
+    if (HMENU menu = w->menu) {
+        w->menu = nullptr;
+        DestroyMenu(menu);
+    }
     if (w->widget && displayLost) {
         static auto* s_leftWidgets = new std::vector<QWidget*>;
         s_leftWidgets->push_back(w->widget.data());
@@ -507,7 +546,7 @@ HWND SetParent(HWND hWndChild, HWND hWndNewParent)
     if (p) {
         p->children.push_back(hWndChild);
         bool visible = w->widget->isVisible();
-        w->widget->setParent(p->widget);
+        w->widget->setParent(vel::win::ClientWidget(p));
         if (visible)
             w->widget->show();
     }
@@ -601,15 +640,28 @@ LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR value)
     case GWL_STYLE: {
         DWORD style = static_cast<DWORD>(value);
         const DWORD previous = w->style;
+        const DWORD frameBits = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+        const bool frameChanged = ((w->style ^ style) & frameBits) != 0;
+        const bool barsChanged = ((w->style ^ style) & (WS_HSCROLL | WS_VSCROLL)) != 0;
         w->style = style;
         if (w->kind == vel::win::Kind::ListView)
             vel::win::ListViewStyleChanged(w, previous);
         vel::win::ApplyEnabled(w);
+        if (frameChanged)
+            vel::win::ApplyFrame(w);
+        if (barsChanged)
+            vel::win::SyncScrollBars(w);
         if (w->widget)
             w->widget->setVisible((style & WS_VISIBLE) != 0);
         break;
     }
-    case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); break;
+    case GWL_EXSTYLE: {
+        const bool frameChanged = ((w->exStyle ^ static_cast<DWORD>(value)) & (WS_EX_TOOLWINDOW | WS_EX_TOPMOST)) != 0;
+        w->exStyle = static_cast<DWORD>(value);
+        if (frameChanged)
+            vel::win::ApplyFrame(w);
+        break;
+    }
     case GWL_ID: w->id = static_cast<int>(value); break;
     case GWLP_WNDPROC: w->proc = reinterpret_cast<WNDPROC>(value); break;
     case GWLP_USERDATA: w->userData = value; break;
@@ -884,7 +936,8 @@ BOOL GetClientRect(HWND hWnd, LPRECT lpRect)
         return vel::win::ForeignClientRect(hWnd, lpRect);
     if (!w->widget || !lpRect)
         return FALSE;
-    *lpRect = {0, 0, w->widget->width(), w->widget->height()};
+    QSize client = vel::win::ClientSize(w);
+    *lpRect = {0, 0, client.width(), client.height()};
     return TRUE;
 }
 
@@ -893,7 +946,7 @@ BOOL ScreenToClient(HWND hWnd, LPPOINT p)
     Window* w = Find(hWnd);
     if (!w || !w->widget || !p)
         return FALSE;
-    QPoint q = w->widget->mapFromGlobal(QPoint(p->x, p->y));
+    QPoint q = vel::win::ClientWidget(w)->mapFromGlobal(QPoint(p->x, p->y));
     *p = {q.x(), q.y()};
     return TRUE;
 }
@@ -903,7 +956,7 @@ BOOL ClientToScreen(HWND hWnd, LPPOINT p)
     Window* w = Find(hWnd);
     if (!w || !w->widget || !p)
         return FALSE;
-    QPoint q = w->widget->mapToGlobal(QPoint(p->x, p->y));
+    QPoint q = vel::win::ClientWidget(w)->mapToGlobal(QPoint(p->x, p->y));
     *p = {q.x(), q.y()};
     return TRUE;
 }
@@ -1046,6 +1099,9 @@ int GetSystemMetrics(int nIndex)
     case SM_SWAPBUTTON: return 0;
     case SM_CXDRAG:
     case SM_CYDRAG: return 4;   // the drag starts once the pointer leaves this box around the press
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+        return vel::win::HaveApplication() ? QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 16;
     }
     return 0;
 }

@@ -59,9 +59,19 @@ struct Window {
     COLORREF ctlColour = 0;      // the background the parent gave (WM_CTLCOLOR)
     bool ctlColourSet = false;
     QStandardItemModel* model = nullptr;  // list views
+    // A top-level window with a menu bar: the bar and the widget below it
+    // that holds the client area (its children and its client rectangle).
+    HMENU menu = nullptr;
+    QPointer<QWidget> menuBar;
+    QPointer<QWidget> client;
 };
 
 Window* Find(HWND hWnd);
+// The widget of the window's client area: the window's own widget, or the
+// part below its menu bar.
+inline QWidget* ClientWidget(const Window* w) { return w->client ? w->client.data() : w->widget.data(); }
+// Places the menu bar and the client area of a window that has a menu.
+void LayoutMenuBar(Window* w);
 Window* FindByWidget(const QWidget* widget);
 std::vector<HWND> AllWindows();
 
@@ -71,6 +81,8 @@ std::string FromQ(const QString& text);
 // '&' mnemonics of the platform ("&&" a literal ampersand) for Qt's label.
 QString MnemonicText(const std::string& cp932);
 
+// The host's window flags for a top-level window of these styles.
+Qt::WindowFlags FrameFlags(DWORD style, DWORD exStyle);
 // Creates the widget of a window class (controls and plain windows).
 QWidget* CreateClassWidget(Window* w, QWidget* parent);
 // The control's class procedure.
@@ -112,6 +124,14 @@ bool HaveApplication();
 // Files dropped by the user (WM_DROPFILES); false when the window does not
 // take files.
 bool DropFiles(Window* w, const QMimeData* mime, QPoint pos);
+
+// Standard scroll bars: created and shown after the style's WS_HSCROLL and
+// WS_VSCROLL, laid out along the right and bottom edges; the client area is
+// the widget less the shown bars.
+void SyncScrollBars(Window* w);
+void LayoutScrollBars(Window* w);
+QSize ClientSize(const Window* w);
+void ForgetScrollBars(HWND hWnd);
 
 // List views.
 QAbstractItemView* ListViewOf(HWND hWnd);
