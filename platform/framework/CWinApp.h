@@ -34,6 +34,12 @@ public:
     BOOL WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue);
     BOOL WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue);
 
+    // The desktop: the shell's open command, and every document type added
+    // with vel::AddShellDocumentString registered for this program
+    // (platform/shell/ShellFileTypes.h).
+    void EnableShellOpen();
+    void RegisterShellFileTypes(BOOL bCompat = FALSE);
+
     HICON LoadIcon(UINT nIDResource) const { return ::LoadIcon(GetProgramResourceModule(), MAKEINTRESOURCE(nIDResource)); }
     HCURSOR LoadCursor(UINT nIDResource) const { return ::LoadCursor(GetProgramResourceModule(), MAKEINTRESOURCE(nIDResource)); }
     HCURSOR LoadStandardCursor(LPCTSTR lpszCursorName) const { return ::LoadCursor(nullptr, lpszCursorName); }
