@@ -428,6 +428,9 @@ LRESULT CWnd::DispatchEntry(const AFX_MSGMAP_ENTRY* e, UINT message, WPARAM wPar
     case AfxSig_vbw: VEL_CALL(void, (BOOL, UINT))(static_cast<BOOL>(wParam), static_cast<UINT>(lParam)); return 0;
     case AfxSig_bD: return VEL_CALL(BOOL, (CDC*))(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));
     case AfxSig_vb: VEL_CALL(void, (BOOL))(static_cast<BOOL>(wParam)); return 0;
+    case AfxSig_bWcds:
+        return VEL_CALL(BOOL, (CWnd*, COPYDATASTRUCT*))(FromHandle(reinterpret_cast<HWND>(wParam)),
+                                                        reinterpret_cast<COPYDATASTRUCT*>(lParam));
     }
 #undef VEL_CALL
     return 0;

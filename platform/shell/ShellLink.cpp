@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
@@ -167,21 +168,21 @@ void CoUninitialize()
         --t_comCount;
 }
 
-HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD, REFIID riid, LPVOID* ppv)
+namespace vel {
+
+HRESULT CreateShellLinkObject(REFIID riid, LPVOID* ppv)
 {
     if (!ppv)
         return E_POINTER;
     *ppv = nullptr;
-    if (t_comCount == 0)
-        return CO_E_NOTINITIALIZED;
-    if (pUnkOuter)
-        return CLASS_E_NOAGGREGATION;
-    if (rclsid != CLSID_ShellLink)
-        return REGDB_E_CLASSNOTREG;
-    auto* link = new CShellLink;
+    auto* link = new (std::nothrow) CShellLink;
+    if (!link)
+        return E_OUTOFMEMORY;
     HRESULT hr = link->QueryInterface(riid, ppv);
     link->Release();
     return hr;
 }
+
+} // namespace vel
 
 void CoTaskMemFree(LPVOID pv) { std::free(pv); }

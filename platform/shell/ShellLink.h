@@ -12,8 +12,10 @@ typedef WCHAR OLECHAR;
 typedef OLECHAR* LPOLESTR;
 typedef const OLECHAR* LPCOLESTR;
 
+#ifndef CLSCTX_INPROC_SERVER
 #define CLSCTX_INPROC_SERVER 0x1
 #define CLSCTX_INPROC_HANDLER 0x2
+#endif
 #define CLSCTX_LOCAL_SERVER 0x4
 #define CLSCTX_ALL (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER)
 #ifndef S_FALSE
@@ -21,7 +23,6 @@ typedef const OLECHAR* LPCOLESTR;
 #endif
 #define REGDB_E_CLASSNOTREG ((HRESULT)0x80040154L)
 #define CLASS_E_NOAGGREGATION ((HRESULT)0x80040110L)
-#define CO_E_NOTINITIALIZED ((HRESULT)0x800401F0L)
 #define STG_E_PATHNOTFOUND ((HRESULT)0x80030003L)
 #define STG_E_ACCESSDENIED ((HRESULT)0x80030005L)
 #define STG_E_INVALIDNAME ((HRESULT)0x800300FCL)
@@ -49,10 +50,16 @@ struct IPersistFile : IUnknown {
     virtual HRESULT GetCurFile(LPOLESTR* ppszFileName) = 0;
 };
 
-// COM for this thread: S_OK the first time, S_FALSE when it is on already.
+// COM for this thread: S_OK the first time, S_FALSE when it is on already
+// (the objects of the layer need nothing more).
 HRESULT CoInitialize(LPVOID pvReserved);
 void CoUninitialize();
-// Only the shell link (CLSID_ShellLink, IID_IShellLinkA or IID_IPersistFile)
-// can be made; CO_E_NOTINITIALIZED before CoInitialize.
-HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv);
+// CoCreateInstance (platform/imaging/DXTransform.h) makes the shell link
+// for CLSID_ShellLink with IID_IShellLinkA or IID_IPersistFile.
+HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContext, REFIID riid, void** ppv);
 void CoTaskMemFree(LPVOID pv);
+
+namespace vel {
+// The shell link object behind CoCreateInstance.
+HRESULT CreateShellLinkObject(REFIID riid, LPVOID* ppv);
+} // namespace vel

@@ -39,6 +39,27 @@ constexpr size_t kMaxCopyData = 64 * 1024;
 
 std::unordered_map<HWND, std::map<std::string, HANDLE>> g_props;
 
+// The display: the host application's connection, else one of our own, so
+// that a second start can find the first before it has set up any window.
+xcb_connection_t* DisplayConnection()
+{
+    if (xcb_connection_t* c = XConnection())
+        return c;
+    static xcb_connection_t* s_own = nullptr;
+    static bool s_tried = false;
+    if (!s_tried) {
+        s_tried = true;
+        if (std::getenv("DISPLAY")) {
+            s_own = xcb_connect(nullptr, nullptr);
+            if (xcb_connection_has_error(s_own)) {
+                xcb_disconnect(s_own);
+                s_own = nullptr;
+            }
+        }
+    }
+    return s_own;
+}
+
 std::string PropertyAtomName(const char* name) { return std::string("_VELMORIA_PROP_") + name; }
 
 xcb_window_t RootOf(xcb_connection_t* c)
@@ -128,6 +149,32 @@ void WriteProperty(xcb_connection_t* c, xcb_window_t id, const std::string& name
                         32, 2, words);
 }
 
+// Another process asked for our window: with a window manager the host's
+// activation asks it; without one the keyboard focus goes to the window at
+// once (the host's request would carry an older time and be ignored).
+void TakeFocusWithoutManager(HWND h)
+{
+    xcb_connection_t* c = XConnection();
+    xcb_window_t id = OwnNativeId(h, false);
+    if (!c || id == XCB_WINDOW_NONE)
+        return;
+    const char* name = "_NET_SUPPORTING_WM_CHECK";
+    xcb_get_property_reply_t* wm = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, RootOf(c), XAtom(c, name, std::strlen(name)), XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const bool managed = wm && xcb_get_property_value_length(wm) >= 4;
+    std::free(wm);
+    if (managed)
+        return;
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+    const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(a);
+    if (viewable) {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, id, XCB_CURRENT_TIME);
+        xcb_flush(c);
+    }
+}
+
 // Delivers copied data that another process left on our window.
 void DeliverCopyData(HWND h, uint32_t property, uint32_t sender)
 {
@@ -178,6 +225,7 @@ void QueueForeignRequest(HWND hWnd, uint32_t request, uint32_t arg1, uint32_t ar
                 break;
             case kForegroundRequest:
                 SetForegroundWindow(hWnd);
+                TakeFocusWithoutManager(hWnd);
                 break;
             case kCopyDataRequest:
                 DeliverCopyData(hWnd, arg1, arg2);
@@ -190,7 +238,7 @@ void QueueForeignRequest(HWND hWnd, uint32_t request, uint32_t arg1, uint32_t ar
 HWND TopLevelRelative(HWND hWnd, UINT cmd, bool* handled)
 {
     *handled = false;
-    xcb_connection_t* c = XConnection();
+    xcb_connection_t* c = DisplayConnection();
     if (!c || (cmd != GW_CHILD && cmd != GW_HWNDNEXT && cmd != GW_HWNDPREV))
         return nullptr;
     const xcb_window_t root = RootOf(c);
@@ -225,7 +273,7 @@ HWND TopLevelRelative(HWND hWnd, UINT cmd, bool* handled)
 bool SendCopyDataToForeign(HWND hWnd, WPARAM sender, const void* copyData)
 {
     const auto* cds = static_cast<const COPYDATASTRUCT*>(copyData);
-    xcb_connection_t* c = XConnection();
+    xcb_connection_t* c = DisplayConnection();
     xcb_window_t id;
     if (!c || !cds || !ForeignXId(hWnd, &id) || cds->cbData > kMaxCopyData || (cds->cbData && !cds->lpData))
         return false;
@@ -278,7 +326,7 @@ using vel::win::Window;
 
 HWND GetDesktopWindow()
 {
-    xcb_connection_t* c = vel::win::XConnection();
+    xcb_connection_t* c = vel::win::DisplayConnection();
     return c ? reinterpret_cast<HWND>(static_cast<uintptr_t>(vel::win::RootOf(c))) : nullptr;
 }
 
@@ -310,7 +358,7 @@ HANDLE GetProp(HWND hWnd, LPCTSTR lpString)
         auto prop = it->second.find(lpString);
         return prop == it->second.end() ? nullptr : prop->second;
     }
-    xcb_connection_t* c = vel::win::XConnection();
+    xcb_connection_t* c = vel::win::DisplayConnection();
     xcb_window_t id;
     if (!c || !vel::win::ForeignXId(hWnd, &id))
         return nullptr;
@@ -361,7 +409,7 @@ HWND GetLastActivePopup(HWND hWnd)
 {
     Window* w = Find(hWnd);
     if (!w)
-        return IsWindow(hWnd) ? hWnd : nullptr;
+        return hWnd;
     // A modal window of the owner comes first, then the active window it
     // owns, then the newest shown window it owns.
     auto ownedBy = [hWnd](HWND h) {
@@ -401,7 +449,7 @@ HWND FindWindow(LPCTSTR lpClassName, LPCTSTR lpWindowName)
             continue;
         return h;
     }
-    xcb_connection_t* c = vel::win::XConnection();
+    xcb_connection_t* c = vel::win::DisplayConnection();
     if (!c || lpClassName || !lpWindowName)
         return nullptr;
     const char* netName = "_NET_WM_NAME";
@@ -433,7 +481,7 @@ namespace win {
 // Another process's top-level window: minimised when its WM_STATE says so.
 bool IsForeignIconic(HWND hWnd)
 {
-    xcb_connection_t* c = win::XConnection();
+    xcb_connection_t* c = win::DisplayConnection();
     xcb_window_t id;
     if (!c || !win::ForeignXId(hWnd, &id))
         return false;
@@ -452,7 +500,7 @@ bool IsForeignIconic(HWND hWnd)
 
 bool ShowForeignWindow(HWND hWnd, int nCmdShow)
 {
-    xcb_connection_t* c = win::XConnection();
+    xcb_connection_t* c = win::DisplayConnection();
     xcb_window_t id;
     if (!c || !win::ForeignXId(hWnd, &id))
         return false;
@@ -461,7 +509,7 @@ bool ShowForeignWindow(HWND hWnd, int nCmdShow)
 
 bool ForegroundForeignWindow(HWND hWnd)
 {
-    xcb_connection_t* c = win::XConnection();
+    xcb_connection_t* c = win::DisplayConnection();
     xcb_window_t id;
     if (!c || !win::ForeignXId(hWnd, &id))
         return false;

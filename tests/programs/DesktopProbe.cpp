@@ -37,26 +37,35 @@ void Report(const std::string& line)
     }
 }
 
-LRESULT MainProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    switch (msg) {
-    case WM_COPYDATA: {
-        const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        if (cds->dwData != kOpenFileTag || cds->cbData == 0)
+// The first instance's main window, with the handlers the editor's main
+// frame has for what a second start sends.
+class CProbeFrame : public CWnd {
+public:
+    BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct)
+    {
+        (void)pWnd;
+        if (pCopyDataStruct->dwData != kOpenFileTag || pCopyDataStruct->cbData == 0)
             return FALSE;
-        std::string path(static_cast<const char*>(cds->lpData), cds->cbData);
+        std::string path(static_cast<const char*>(pCopyDataStruct->lpData), pCopyDataStruct->cbData);
         path.resize(std::strlen(path.c_str()));
         Report("open " + path);
         return TRUE;
     }
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE)
+    void OnActivate(UINT nState, CWnd*, BOOL)
+    {
+        if (nState != WA_INACTIVE)
             Report("active");
-        break;
-    case WM_DESTROY: PostQuitMessage(0); return 0;
     }
-    return DefWindowProc(h, msg, wParam, lParam);
-}
+    void OnDestroy() { PostQuitMessage(0); }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CProbeFrame, CWnd)
+    ON_WM_COPYDATA()
+    ON_WM_ACTIVATE()
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
 
 [[noreturn]] void SecondStart(const char* file)
 {
@@ -87,22 +96,19 @@ int Instance(const char* file)
     _splitpath(g_programPath, drive, dir, base, ext);
     const std::string mutexName = std::string(base) + "-EXE";
     CreateMutexA(nullptr, TRUE, mutexName.c_str());
-    const bool second = GetLastError() == ERROR_ALREADY_EXISTS;
+    // A second start ends before it sets up anything of its own.
+    if (GetLastError() == ERROR_ALREADY_EXISTS)
+        SecondStart(file);
     if (!vel::EnsureApplication())
         return 3;
-    if (second)
-        SecondStart(file);
 
-    WNDCLASS wc = {};
-    wc.lpfnWndProc = MainProc;
-    wc.lpszClassName = "DesktopProbeMain";
-    RegisterClass(&wc);
-    HWND main = CreateWindowEx(0, "DesktopProbeMain", "DesktopProbe", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 320,
-                               200, nullptr, nullptr, nullptr, nullptr);
-    if (!main)
+    static CProbeFrame frame;
+    if (!frame.CreateEx(0, "DesktopProbeMain", "DesktopProbe", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 320, 200,
+                        nullptr, nullptr))
         return 4;
-    SetProp(main, g_programPath, reinterpret_cast<HANDLE>(1));
-    Report("ready " + std::to_string(vel::GetNativeWindowId(main)));
+    // What a second start looks for.
+    SetProp(frame.m_hWnd, g_programPath, reinterpret_cast<HANDLE>(1));
+    Report("ready " + std::to_string(vel::GetNativeWindowId(frame.m_hWnd)));
     MSG m;
     while (GetMessage(&m, nullptr, 0, 0)) {
         TranslateMessage(&m);

@@ -270,12 +270,8 @@ TEST_F(Desktop, AShortcutIsADesktopEntryInTheFolder)
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_NE(st.st_mode & S_IXUSR, 0u);
 
-    // A folder that is not there fails; COM must be on for a link.
+    // A folder that is not there fails.
     EXPECT_EQ(MakeShortcut(target.c_str(), Utf16(m_folder / "missing/x.lnk"), "", ""), STG_E_PATHNOTFOUND);
-    IShellLink* psl = nullptr;
-    EXPECT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLink,
-                               reinterpret_cast<void**>(&psl)),
-              CO_E_NOTINITIALIZED);
 }
 
 } // namespace
