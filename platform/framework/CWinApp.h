@@ -39,6 +39,8 @@ public:
     // (platform/shell/ShellFileTypes.h).
     void EnableShellOpen();
     void RegisterShellFileTypes(BOOL bCompat = FALSE);
+    // The three-dimensional look of dialogs is the host's own.
+    BOOL Enable3dControlsStatic() { return TRUE; }
 
     HICON LoadIcon(UINT nIDResource) const { return ::LoadIcon(GetProgramResourceModule(), MAKEINTRESOURCE(nIDResource)); }
     HCURSOR LoadCursor(UINT nIDResource) const { return ::LoadCursor(GetProgramResourceModule(), MAKEINTRESOURCE(nIDResource)); }
