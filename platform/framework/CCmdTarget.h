@@ -63,6 +63,7 @@ enum AfxSig {
     AfxSig_vb,        // void (BOOL)               WM_ENABLE
     AfxSig_vMwb,      // void (CMenu*, UINT, BOOL) WM_INITMENUPOPUP
     AfxSig_bw,        // BOOL (UINT)               ON_COMMAND_EX
+    AfxSig_bWcds,     // BOOL (CWnd*, COPYDATASTRUCT*) WM_COPYDATA
 };
 
 // nCode of WM_COMMAND entries: the control notification, or one of these.
@@ -164,6 +165,7 @@ public:
 #define ON_WM_SHOWWINDOW() {WM_SHOWWINDOW, 0, 0, 0, AfxSig_vbw, VEL_HANDLER(void, (BOOL, UINT), OnShowWindow)},
 #define ON_WM_ERASEBKGND() {WM_ERASEBKGND, 0, 0, 0, AfxSig_bD, VEL_HANDLER(BOOL, (CDC*), OnEraseBkgnd)},
 #define ON_WM_ENABLE() {WM_ENABLE, 0, 0, 0, AfxSig_vb, VEL_HANDLER(void, (BOOL), OnEnable)},
+#define ON_WM_COPYDATA() {WM_COPYDATA, 0, 0, 0, AfxSig_bWcds, VEL_HANDLER(BOOL, (CWnd*, COPYDATASTRUCT*), OnCopyData)},
 #define ON_WM_MOUSEMOVE() {WM_MOUSEMOVE, 0, 0, 0, AfxSig_vwp, VEL_HANDLER(void, (UINT, CPoint), OnMouseMove)},
 #define ON_WM_LBUTTONDOWN() {WM_LBUTTONDOWN, 0, 0, 0, AfxSig_vwp, VEL_HANDLER(void, (UINT, CPoint), OnLButtonDown)},
 #define ON_WM_LBUTTONUP() {WM_LBUTTONUP, 0, 0, 0, AfxSig_vwp, VEL_HANDLER(void, (UINT, CPoint), OnLButtonUp)},

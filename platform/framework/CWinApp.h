@@ -79,6 +79,14 @@ public:
     BOOL WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue);
     BOOL WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue);
 
+    // The desktop: the shell's open command, and every document type added
+    // with vel::AddShellDocumentString registered for this program
+    // (platform/shell/ShellFileTypes.h).
+    void EnableShellOpen();
+    void RegisterShellFileTypes(BOOL bCompat = FALSE);
+    // The three-dimensional look of dialogs is the host's own.
+    BOOL Enable3dControlsStatic() { return TRUE; }
+
     HICON LoadIcon(UINT nIDResource) const { return ::LoadIcon(GetProgramResourceModule(), MAKEINTRESOURCE(nIDResource)); }
     HCURSOR LoadCursor(UINT nIDResource) const { return ::LoadCursor(GetProgramResourceModule(), MAKEINTRESOURCE(nIDResource)); }
     HCURSOR LoadStandardCursor(LPCTSTR lpszCursorName) const { return ::LoadCursor(nullptr, lpszCursorName); }

@@ -448,6 +448,9 @@ LRESULT CWnd::DispatchEntry(const AFX_MSGMAP_ENTRY* e, UINT message, WPARAM wPar
         VEL_CALL(void, (CMenu*, UINT, BOOL))(CMenu::FromHandle(reinterpret_cast<HMENU>(wParam)), LOWORD(lParam), HIWORD(lParam) != 0);
         return 0;
     case AfxSig_bw: return VEL_CALL(BOOL, (UINT))(static_cast<UINT>(wParam));
+    case AfxSig_bWcds:
+        return VEL_CALL(BOOL, (CWnd*, COPYDATASTRUCT*))(FromHandle(reinterpret_cast<HWND>(wParam)),
+                                                        reinterpret_cast<COPYDATASTRUCT*>(lParam));
     }
 #undef VEL_CALL
     return 0;

@@ -196,6 +196,9 @@ public:
     void OnShowWindow(BOOL, UINT) { Default(); }
     BOOL OnEraseBkgnd(CDC*) { return static_cast<BOOL>(Default()); }
     void OnEnable(BOOL) { Default(); }
+    // Data from another window, perhaps of another process (WM_COPYDATA;
+    // the sender is a foreign handle then).
+    BOOL OnCopyData(CWnd*, COPYDATASTRUCT*) { return static_cast<BOOL>(Default()); }
     void OnMouseMove(UINT, CPoint) { Default(); }
     void OnLButtonDown(UINT, CPoint) { Default(); }
     void OnLButtonUp(UINT, CPoint) { Default(); }

@@ -3,6 +3,7 @@
 #include "platform/display/DisplayTestHooks.h"
 #include "platform/imaging/DXSurfaceImpl.h"
 #include "platform/imaging/SurfaceModifierImpl.h"
+#include "platform/shell/ShellLink.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -302,6 +303,8 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
         if (HRESULT hr = DDTestCheck(DDTEST_COCREATE_MODIFIER); FAILED(hr))
             return hr;
         object = SurfaceModifierImpl::Create();
+    } else if (clsid == CLSID_ShellLink) {
+        return vel::CreateShellLinkObject(riid, ppv);
     } else {
         return (HRESULT)0x80040154L; // REGDB_E_CLASSNOTREG
     }

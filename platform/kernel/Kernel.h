@@ -165,6 +165,18 @@ inline BOOL GetVersionEx(OSVERSIONINFOA* lpVersionInformation) { return GetVersi
 #define DRIVE_RAMDISK 6u
 UINT GetDriveTypeA(LPCSTR lpRootPathName);
 
+// The space of the file system that holds the folder (null or empty: the
+// current folder): the free clusters are those this user may still write.
+// The bytes are sectors per cluster x bytes per sector x clusters.
+BOOL GetDiskFreeSpaceA(LPCSTR lpRootPathName, LPDWORD lpSectorsPerCluster, LPDWORD lpBytesPerSector,
+                       LPDWORD lpNumberOfFreeClusters, LPDWORD lpTotalNumberOfClusters);
+inline BOOL GetDiskFreeSpace(LPCSTR lpRootPathName, LPDWORD lpSectorsPerCluster, LPDWORD lpBytesPerSector,
+                             LPDWORD lpNumberOfFreeClusters, LPDWORD lpTotalNumberOfClusters)
+{
+    return GetDiskFreeSpaceA(lpRootPathName, lpSectorsPerCluster, lpBytesPerSector, lpNumberOfFreeClusters,
+                             lpTotalNumberOfClusters);
+}
+
 // System message texts (Japanese). Supported: FORMAT_MESSAGE_FROM_SYSTEM and
 // FORMAT_MESSAGE_FROM_STRING, with or without FORMAT_MESSAGE_ALLOCATE_BUFFER
 // (then lpBuffer is really an LPSTR* and the text is freed with LocalFree);
@@ -217,6 +229,11 @@ void ClearTickCountOverride();
 // Sets a file's last write time (and so its creation time) by name at full
 // precision; the access time stays.
 BOOL SetFileWriteTime(LPCSTR lpFileName, const FILETIME& ftLastWriteTime);
+
+// Test hook of GetDiskFreeSpaceA: every existing folder reports these bytes
+// (rounded down to whole clusters) until the hook is cleared.
+void SetDiskFreeSpaceForTest(ULONGLONG freeBytes, ULONGLONG totalBytes);
+void ClearDiskFreeSpaceForTest();
 
 // The system error number for a C library errno value.
 DWORD ErrorFromErrno(int err);

@@ -1,6 +1,7 @@
 #include "platform/registry/Registry.h"
 
 #include "platform/registry/RegistryStore.h"
+#include "platform/shell/ShellFolders.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -133,6 +134,25 @@ LONG ChangeKey(HKEY key, const std::function<LONG(RegKey& k, bool& changed)>& ch
     });
 }
 
+// The shell folders' key answers the user's XDG folders: opening it
+// refreshes its values first.
+void RefreshIfShellFolders(const OpenKey& base, const std::vector<std::string>& parts)
+{
+    if (base.hive != kCurrentUser)
+        return;
+    std::vector<std::string> wanted;
+    if (!vel_registry::SplitKeyPath(vel::kShellFoldersKey, wanted))
+        return;
+    std::vector<std::string> path = base.path;
+    path.insert(path.end(), parts.begin(), parts.end());
+    if (path.size() != wanted.size())
+        return;
+    for (size_t i = 0; i < path.size(); ++i)
+        if (Fold(path[i]) != Fold(wanted[i]))
+            return;
+    vel::RefreshShellFolderValues();
+}
+
 bool SameData(const RegValue& v, DWORD type, const std::vector<BYTE>& data)
 {
     return v.type == type && v.data == data;
@@ -151,6 +171,7 @@ LONG RegCreateKeyEx(HKEY key, LPCTSTR subKey, DWORD, LPTSTR, DWORD, REGSAM, void
     if (r != ERROR_SUCCESS) return r;
     std::vector<std::string> parts;
     if (!SplitPath(subKey, parts)) return ERROR_INVALID_PARAMETER;
+    RefreshIfShellFolders(base, parts);
     OpenKey target = base;
     target.path.insert(target.path.end(), parts.begin(), parts.end());
 
@@ -196,6 +217,7 @@ LONG RegOpenKeyEx(HKEY key, LPCTSTR subKey, DWORD, REGSAM, PHKEY result)
     if (r != ERROR_SUCCESS) return r;
     std::vector<std::string> parts;
     if (!SplitPath(subKey, parts)) return ERROR_INVALID_PARAMETER;
+    RefreshIfShellFolders(base, parts);
     const RegKey* root = nullptr;
     r = Store(base.hive).Read(root);
     if (r != ERROR_SUCCESS) return r;

@@ -46,8 +46,14 @@ protected:
         Window* w = Find(m_hwnd);
         if (!w)
             return;
-        w->hostDefault = WM_PAINT;
-        SendMessage(m_hwnd, WM_PAINT, 0, 0);
+        // An image painted by UpdateWindow a moment ago is only shown.
+        if (w->backCurrent && w->back.size() == ClientSize(w).expandedTo(QSize(1, 1))) {
+            w->backCurrent = false;
+        } else {
+            w->backCurrent = false;
+            w->hostDefault = WM_PAINT;
+            SendMessage(m_hwnd, WM_PAINT, 0, 0);
+        }
         if ((w = Find(m_hwnd)) && !w->back.isNull()) {
             // The client area of a window with a menu bar is below the bar.
             QPainter p(this);
@@ -254,6 +260,17 @@ void CheckRadioInGroup(Window* w)
             break;
         if (c != w && c->kind == Kind::Button && ButtonType(c) == BS_AUTORADIOBUTTON && c->checkState)
             SetButtonCheck(c, BST_UNCHECKED);
+    }
+}
+
+void PaintNow(Window* w)
+{
+    HWND h = w->hwnd;
+    w->backCurrent = false;
+    SendMessage(h, WM_PAINT, 0, 0);
+    if ((w = Find(h)) && w->widget) {
+        w->backCurrent = true;
+        w->widget->update();
     }
 }
 

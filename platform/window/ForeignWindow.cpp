@@ -25,12 +25,7 @@
 namespace vel {
 namespace win {
 
-namespace {
-
-// Our own windows created inside a foreign window, by native id.
-std::unordered_map<xcb_window_t, HWND> g_embedded;
-
-xcb_connection_t* Connection()
+xcb_connection_t* XConnection()
 {
     if (!HaveApplication())
         return nullptr;
@@ -39,22 +34,33 @@ xcb_connection_t* Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t Atom(xcb_connection_t* c, const char* name)
+uint32_t XAtom(xcb_connection_t* c, const char* name, size_t length)
 {
     xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(length), name), nullptr);
     xcb_atom_t atom = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     std::free(r);
     return atom;
 }
 
-xcb_atom_t MessageAtom(xcb_connection_t* c)
+uint32_t XMessageAtom(xcb_connection_t* c)
 {
     static xcb_atom_t atom = XCB_ATOM_NONE;
     if (atom == XCB_ATOM_NONE)
-        atom = Atom(c, "_VELMORIA_WINDOW_MESSAGE");
+        atom = XAtom(c, "_VELMORIA_WINDOW_MESSAGE", std::strlen("_VELMORIA_WINDOW_MESSAGE"));
     return atom;
 }
+
+namespace {
+
+// Our own windows created inside a foreign window, by native id.
+std::unordered_map<xcb_window_t, HWND> g_embedded;
+
+xcb_connection_t* Connection() { return XConnection(); }
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) { return XAtom(c, name, std::strlen(name)); }
+
+xcb_atom_t MessageAtom(xcb_connection_t* c) { return XMessageAtom(c); }
 
 xcb_atom_t PidAtom(xcb_connection_t* c)
 {
@@ -74,8 +80,10 @@ bool ForeignId(HWND hWnd, xcb_window_t* id)
     return true;
 }
 
+} // namespace
+
 // Our window with this native id, or null.
-HWND OwnWindowOf(xcb_window_t id)
+HWND OwnWindowOf(uint32_t id)
 {
     for (HWND h : AllWindows()) {
         Window* w = Find(h);
@@ -85,7 +93,7 @@ HWND OwnWindowOf(xcb_window_t id)
     return nullptr;
 }
 
-bool Exists(xcb_connection_t* c, xcb_window_t id)
+static bool Exists(xcb_connection_t* c, xcb_window_t id)
 {
     xcb_generic_error_t* error = nullptr;
     xcb_get_window_attributes_reply_t* r =
@@ -97,12 +105,14 @@ bool Exists(xcb_connection_t* c, xcb_window_t id)
 }
 
 // A native id as a handle: our window when it is one of ours.
-HWND HandleOf(xcb_window_t id)
+HWND HandleOf(uint32_t id)
 {
     if (HWND own = OwnWindowOf(id))
         return own;
     return reinterpret_cast<HWND>(static_cast<uintptr_t>(id));
 }
+
+namespace {
 
 class ForeignEventFilter : public QAbstractNativeEventFilter {
 public:
@@ -122,6 +132,10 @@ public:
             HWND h = OwnWindowOf(cm->window);
             if (h && cm->data.data32[0] == WM_CLOSE)
                 PostMessage(h, WM_CLOSE, cm->data.data32[1], static_cast<LPARAM>(cm->data.data32[2]));
+            else if (h)
+                // The desktop requests (show, foreground, copied data) run
+                // later, outside the host's event filter.
+                QueueForeignRequest(h, cm->data.data32[0], cm->data.data32[1], cm->data.data32[2]);
             return true;
         }
         case XCB_DESTROY_NOTIFY: {

@@ -7,7 +7,11 @@
 
 #include "platform/window/WinUser.h"
 
+#include <cstddef>
+#include <cstdint>
+
 class QWidget;
+struct xcb_connection_t;
 
 namespace vel {
 namespace win {
@@ -35,6 +39,35 @@ void WatchForeignEvents();
 bool DisplayConnectionLost();
 // Marks a native window of ours with our process id (_NET_WM_PID).
 void StampProcessId(unsigned long nativeId);
+
+// The host's X connection (null without one), an atom of a name, and the
+// message type of the requests between our processes.
+xcb_connection_t* XConnection();
+uint32_t XAtom(xcb_connection_t* c, const char* name, size_t length);
+uint32_t XMessageAtom(xcb_connection_t* c);
+// Our window of a native id (null for none), and a native id as a handle.
+HWND OwnWindowOf(uint32_t id);
+HWND HandleOf(uint32_t id);
+// A request from another process for one of our windows (other than
+// WM_CLOSE): run from the event loop, never inside the host's filter.
+void QueueForeignRequest(HWND hWnd, uint32_t request, uint32_t arg1, uint32_t arg2);
+// The top-level windows of the display, topmost first: GW_CHILD of the
+// desktop and GW_HWNDNEXT/GW_HWNDPREV of a top-level window. handled is
+// false when the call is not about top-level windows.
+HWND TopLevelRelative(HWND hWnd, UINT cmd, bool* handled);
+// Copies the data into a property of the foreign window and asks its
+// process to deliver WM_COPYDATA; false when it could not be sent.
+bool SendCopyDataToForeign(HWND hWnd, WPARAM sender, const void* copyData);
+// Keeps the window's properties on its native window (after the host made
+// a new one for it).
+void RestampProperties(HWND hWnd);
+void ForgetProperties(HWND hWnd);
+// Another process's top-level window: whether it is minimised, and the
+// requests to its process to show it (SW_RESTORE, SW_SHOW, SW_SHOWNORMAL)
+// or bring it to the foreground. False when the request could not be sent.
+bool IsForeignIconic(HWND hWnd);
+bool ShowForeignWindow(HWND hWnd, int nCmdShow);
+bool ForegroundForeignWindow(HWND hWnd);
 
 } // namespace win
 } // namespace vel

@@ -114,6 +114,12 @@ void NoteKey(int vk, bool down)
     }
 }
 
+void SeedKey(int vk, bool down, bool toggled)
+{
+    vk &= 0xFF;
+    g_keys[vk] = static_cast<BYTE>((down ? 0x80 : 0) | (toggled ? 0x01 : 0));
+}
+
 void SyncModifiers(unsigned modifiers)
 {
     auto set = [](int vk, bool down) {
@@ -262,6 +268,8 @@ bool EnsureApplication(int* argc, char** argv)
     // Qt takes the user's locale; numbers in files and scripts use a dot.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);
+    // Keys held while the program starts count as held.
+    win::SeedKeyStateFromServer();
     return true;
 }
 

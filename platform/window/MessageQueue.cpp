@@ -165,6 +165,9 @@ LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     Window* w = Find(hWnd);
     if (!w && hWnd) {
+        // Copied data crosses to the other process, which delivers it.
+        if (Msg == WM_COPYDATA)
+            return vel::win::SendCopyDataToForeign(hWnd, wParam, reinterpret_cast<const void*>(lParam)) ? TRUE : FALSE;
         // A window of another process cannot be called: the request goes to
         // its process as a posted message.
         vel::win::PostToForeign(hWnd, Msg, wParam, lParam);
@@ -364,6 +367,15 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         w->hostDefault = 0;
     switch (Msg) {
     case WM_NCCREATE: return TRUE;
+    case WM_SETREDRAW:
+        // Off: the window and its children paint nothing until it is on
+        // again; then the whole window is drawn anew.
+        w->redrawOff = wParam == FALSE;
+        if (w->widget)
+            w->widget->setUpdatesEnabled(wParam != FALSE);
+        if (wParam)
+            w->backCurrent = false;
+        return 0;
     case WM_CLOSE:
         if (w->kind == vel::win::Kind::Dialog) {
             HWND cancel = GetDlgItem(hWnd, IDCANCEL);

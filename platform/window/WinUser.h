@@ -105,6 +105,7 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define WM_CAPTURECHANGED 0x0215
 #define WM_MOVING 0x0216
 #define WM_POWERBROADCAST 0x0218
+#define WM_COPYDATA 0x004A
 #define WM_DROPFILES 0x0233
 #define WM_USER 0x0400
 #define WM_APP 0x8000
@@ -666,6 +667,33 @@ COLORREF GetSysColor(int nIndex);
 UINT GetDoubleClickTime();
 BOOL MessageBeep(UINT uType);
 
+// ------------------------------------------------------ desktop and processes
+// GetDesktopWindow is the X11 root; GetWindow(desktop, GW_CHILD) and then
+// GW_HWNDNEXT walk the top-level windows of every process, topmost first.
+// A property of a top-level window is kept on its X11 window as well, so
+// that GetProp answers for another process's window. ShowWindow (SW_RESTORE,
+// SW_SHOW, SW_SHOWNORMAL) and SetForegroundWindow on another process's
+// window ask its process to do it. SendMessage with WM_COPYDATA to another
+// process's window hands it a copy of the data (at most 64 KiB), which that
+// process delivers from its event loop as WM_COPYDATA (wParam the sender's
+// native id, lParam a COPYDATASTRUCT valid during the call); the result is
+// TRUE once the data has been handed over, not the receiver's answer.
+struct COPYDATASTRUCT {
+    ULONG_PTR dwData;
+    DWORD cbData;
+    LPVOID lpData;
+};
+typedef COPYDATASTRUCT* PCOPYDATASTRUCT;
+BOOL SetProp(HWND hWnd, LPCTSTR lpString, HANDLE hData);
+HANDLE GetProp(HWND hWnd, LPCTSTR lpString);
+HANDLE RemoveProp(HWND hWnd, LPCTSTR lpString);
+// The window's modal or active pop-up, else its newest shown pop-up, else
+// the window itself (another process's window is its own answer).
+HWND GetLastActivePopup(HWND hWnd);
+// A top-level window by class and title (null: any); another process's
+// windows are found by title only.
+HWND FindWindow(LPCTSTR lpClassName, LPCTSTR lpWindowName);
+
 // ------------------------------------------------------------ scroll bars
 // The standard bars of a plain window (WS_HSCROLL, WS_VSCROLL). A bar whose
 // range leaves nothing to scroll is hidden (disabled with
@@ -838,6 +866,8 @@ void WheelForTest(HWND hWnd, int delta, int x, int y, UINT modifiers = 0);
 // The messages of the real action follow, SB_ENDSCROLL last. False when the
 // bar is not shown or is disabled.
 bool ScrollForTest(HWND hWnd, int nBar, int code, int trackPos = 0);
+// Tests: whether the host shows a title bar on the top-level window.
+bool HasCaptionForTest(HWND hWnd);
 // Tests: the user types text into an edit control (as input: EN_CHANGE and
 // EN_UPDATE follow).
 void TypeText(HWND hWnd, const char* cp932Text);

@@ -116,6 +116,8 @@ void ApplyFrame(Window* w)
     widget->resize(size);
     if (visible)
         widget->show();
+    // The host made a new native window: it carries the properties again.
+    RestampProperties(w->hwnd);
 }
 
 } // namespace
@@ -265,6 +267,15 @@ bool SetWindowToolTips(HWND hWnd, bool enable)
         return false;
     w->toolTips = enable;
     return true;
+}
+
+bool HasCaptionForTest(HWND hWnd)
+{
+    win::Window* w = win::Find(hWnd);
+    if (!w || !w->widget || !w->widget->isWindow())
+        return false;
+    Qt::WindowFlags flags = w->widget->windowFlags();
+    return !flags.testFlag(Qt::FramelessWindowHint) && flags.testFlag(Qt::WindowTitleHint);
 }
 
 int LiveWindowCount() { return static_cast<int>(win::AllWindows().size()); }
@@ -484,6 +495,7 @@ BOOL DestroyWindow(HWND hWnd)
     vel::win::KillWindowTimers(hWnd);
     vel::win::RemoveWindowMessages(hWnd);
     vel::win::ForgetScrollBars(hWnd);
+    vel::win::ForgetProperties(hWnd);
     if (Window* parent = Find(w->parent)) {
         auto& list = parent->children;
         list.erase(std::remove(list.begin(), list.end(), hWnd), list.end());
@@ -572,6 +584,11 @@ int GetDlgCtrlID(HWND hWnd)
 
 HWND GetWindow(HWND hWnd, UINT uCmd)
 {
+    // The desktop's top-level windows, ours and other processes'.
+    bool topLevel = false;
+    HWND relative = vel::win::TopLevelRelative(hWnd, uCmd, &topLevel);
+    if (topLevel)
+        return relative;
     Window* w = Find(hWnd);
     if (!w || (uCmd == GW_CHILD && w->children.empty()))
         // Foreign windows, and windows of another process inside ours.
@@ -604,7 +621,6 @@ int GetClassName(HWND hWnd, LPTSTR name, int nMaxCount)
 }
 
 HWND GetTopWindow(HWND hWnd) { return GetWindow(hWnd, GW_CHILD); }
-HWND GetDesktopWindow() { return nullptr; }
 
 LONG_PTR GetWindowLongPtr(HWND hWnd, int nIndex)
 {
@@ -795,6 +811,11 @@ LRESULT SendDlgItemMessage(HWND hDlg, int id, UINT msg, WPARAM wParam, LPARAM lP
 BOOL ShowWindow(HWND hWnd, int nCmdShow)
 {
     Window* w = Find(hWnd);
+    if (!w) {
+        // Another process's window: its process is asked to show it.
+        vel::win::ShowForeignWindow(hWnd, nCmdShow);
+        return FALSE;
+    }
     if (!w || !w->widget)
         return FALSE;
     BOOL wasVisible = w->widget->isVisible() || (!w->widget->isHidden() && (w->style & WS_CHILD));
@@ -838,6 +859,8 @@ BOOL IsWindowVisible(HWND hWnd)
 BOOL IsIconic(HWND hWnd)
 {
     Window* w = Find(hWnd);
+    if (!w)
+        return vel::win::IsForeignIconic(hWnd) ? TRUE : FALSE;
     return (w && w->widget && w->widget->isMinimized()) ? TRUE : FALSE;
 }
 
@@ -977,6 +1000,7 @@ BOOL InvalidateRect(HWND hWnd, const RECT* r, BOOL)
     Window* w = Find(hWnd);
     if (!w || !w->widget)
         return FALSE;
+    w->backCurrent = false;
     if (r)
         w->widget->update(QRect(r->left, r->top, r->right - r->left, r->bottom - r->top));
     else
@@ -991,7 +1015,11 @@ BOOL UpdateWindow(HWND hWnd)
     Window* w = Find(hWnd);
     if (!w || !w->widget)
         return FALSE;
-    if (w->widget->isVisible())
+    if (!w->widget->isVisible() || w->redrawOff)
+        return TRUE;
+    if (w->kind == vel::win::Kind::Generic || w->kind == vel::win::Kind::Dialog)
+        vel::win::PaintNow(w);
+    else
         w->widget->repaint();
     return TRUE;
 }
@@ -1020,6 +1048,8 @@ BOOL BringWindowToTop(HWND hWnd)
 BOOL SetForegroundWindow(HWND hWnd)
 {
     Window* w = Find(hWnd);
+    if (!w)
+        return vel::win::ForegroundForeignWindow(hWnd) ? TRUE : FALSE;
     if (!w || !w->widget)
         return FALSE;
     w->widget->window()->raise();

@@ -43,6 +43,9 @@ struct Window {
     QImage back;
     HFONT font = nullptr;
     bool destroyed = false;
+    bool redrawOff = false;      // WM_SETREDRAW FALSE: nothing is painted
+    bool backCurrent = false;    // the back image was painted since the last invalidation
+
     bool toolTips = false;       // the window answers TTN_NEEDTEXT for its controls
     // Set while a message made from a host event is dispatched; the default
     // procedure clears it, which lets the widget do its own handling.
@@ -83,6 +86,10 @@ QString MnemonicText(const std::string& cp932);
 
 // The host's window flags for a top-level window of these styles.
 Qt::WindowFlags FrameFlags(DWORD style, DWORD exStyle);
+// Sends WM_PAINT at once, so the window's procedure draws into its back
+// image, then schedules the widget to show it (the widget's own paint then
+// only shows the image). Works from inside another window's paint.
+void PaintNow(Window* w);
 // Creates the widget of a window class (controls and plain windows).
 QWidget* CreateClassWidget(Window* w, QWidget* parent);
 // The control's class procedure.
@@ -107,6 +114,10 @@ HFONT FontHandle(const QFont& font);
 
 // Tracked input state.
 void NoteKey(int vk, bool down);
+// Sets a key's state outright (bit 7 down, bit 0 toggled).
+void SeedKey(int vk, bool down, bool toggled);
+// Reads the keys held down and the lock keys' lights from the X server.
+void SeedKeyStateFromServer();
 // Shift, Control and Alt as the host reports them with an event.
 void SyncModifiers(unsigned modifiers);
 void NoteFocus(HWND hWnd);

@@ -328,6 +328,18 @@ bool XServer::PressKey(uint32_t keysym, bool alt)
     return true;
 }
 
+bool XServer::HoldKey(uint32_t keysym, bool down)
+{
+    if (!HasXTest())
+        return false;
+    const uint8_t key = KeycodeOf(keysym);
+    if (key == 0)
+        return false;
+    xcb_test_fake_input(m_c, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    Sync();
+    return true;
+}
+
 void XServer::Sync()
 {
     if (m_c == nullptr)

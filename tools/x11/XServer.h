@@ -67,6 +67,8 @@ public:
     // Presses and releases a key by its keysym (for example 0xFF1B Escape),
     // with Alt held when asked; false when no key of the keyboard gives it.
     bool PressKey(uint32_t keysym, bool alt = false);
+    // Presses (down) or releases a key by its keysym and leaves it so.
+    bool HoldKey(uint32_t keysym, bool down);
 
     // Waits until the server has handled every request sent so far.
     void Sync();
