@@ -390,10 +390,20 @@ const char* Glyph(char ch)
     }
 }
 
+// The columns a glyph uses plus one of space (a blank takes three).
+int Advance(char ch)
+{
+    const char* g = Glyph(ch);
+    int last = -1;
+    for (int i = 0; i < 35; ++i)
+        if (g[i] == '#' && i % 5 > last) last = i % 5;
+    return last < 0 ? 3 : last + 2;
+}
+
 // Text at (x, y) with each font pixel a scale x scale block.
 void Text(Canvas& c, int x, int y, const char* text, int scale, int colour)
 {
-    for (; *text; ++text, x += 6 * scale) {
+    for (; *text; x += Advance(*text) * scale, ++text) {
         const char* g = Glyph(*text);
         for (int row = 0; row < 7; ++row)
             for (int col = 0; col < 5; ++col)
@@ -401,7 +411,12 @@ void Text(Canvas& c, int x, int y, const char* text, int scale, int colour)
     }
 }
 
-int TextWidth(const char* text, int scale) { return static_cast<int>(std::strlen(text)) * 6 * scale - scale; }
+int TextWidth(const char* text, int scale)
+{
+    int width = 0;
+    for (; *text; ++text) width += Advance(*text) * scale;
+    return width - scale;
+}
 
 Bytes SplashFile()
 {
