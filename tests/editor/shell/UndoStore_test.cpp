@@ -80,11 +80,22 @@ std::vector<UINT> ExistingSlots(UINT upTo)
     return slots;
 }
 
+// The store keeps the folder it first used for the life of the process, so
+// every test of a process shares one folder of its own: test processes that
+// run side by side never meet each other's snapshots.
+const std::string& ProcessTempDir()
+{
+    static TempFolder folder;
+    return folder.Path();
+}
+
 class UndoStore : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ChooseTempDir();
+        m_oldTempDir = g_TempDir;
+        g_TempDir = ProcessTempDir().c_str();
+        ASSERT_EQ(std::string(GetUndoFileName(0)), ProcessTempDir() + "RuzadURURed0.tmp");
         ResetUndoStore();
         SetUndoProjectHost(&m_host);
     }
@@ -93,6 +104,7 @@ protected:
         ResetUndoStore();
         SetUndoProjectHost(nullptr);
         SetUndoFreeSpaceFunc(nullptr);
+        g_TempDir = m_oldTempDir;
     }
     void ExpectState(UINT index, UINT top, DWORD flags, const char* where)
     {
@@ -102,6 +114,7 @@ protected:
         EXPECT_EQ(s.flags, flags) << where;
     }
 
+    CString m_oldTempDir;
     TempFolder m_folder;
     TestProjectHost m_host{m_folder / "VPJ1.tmp"};
 };
