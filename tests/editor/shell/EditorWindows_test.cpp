@@ -1,3 +1,4 @@
+#include "editor/shell/CInformationDialog.h"
 #include "editor/shell/COptionsDialog.h"
 #include "editor/shell/CSplashWindow.h"
 #include "editor/shell/CVelmoriaAboutDialog.h"
@@ -108,6 +109,20 @@ TEST_F(EditorWindows, SplashIsTheBitmapCentredAndGoesAway)
     EXPECT_FALSE(::IsWindow(h));
     EXPECT_EQ(CSplashWindow::GetSplashWindow(), nullptr);
     CSplashWindow::EnableSplashScreen(FALSE);
+}
+
+TEST_F(EditorWindows, InformationWindowIsAHiddenToolWindowWithoutOverlaps)
+{
+    CInformationDialog info;
+    ASSERT_TRUE(info.Create(IDD_INFORMATION));
+    EXPECT_FALSE(info.IsWindowVisible());
+    EXPECT_TRUE(::GetWindowLong(info.m_hWnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+    EXPECT_STREQ(Text(info.m_hWnd), "情報");
+    for (int id : {IDC_INFO_NAME, IDC_INFO_X, IDC_INFO_Y, IDC_INFO_SCALE_X, IDC_INFO_SCALE_Y, IDC_INFO_FRAME,
+                   IDC_INFO_SECONDS})
+        EXPECT_TRUE(::GetWindowLong(::GetDlgItem(info.m_hWnd, id), GWL_STYLE) & ES_READONLY) << id;
+    ExpectNoOverlaps(info.m_hWnd);
+    info.DestroyWindow();
 }
 
 class OptionsDialog : public EditorWindows {
