@@ -47,6 +47,18 @@ BOOL CTextPreviewDialog::OnInitDialog()
     CRect inDialog = box;
     ScreenToClient(&inDialog);
     frame->SetWindowPos(nullptr, inDialog.left, inDialog.top, w + borderX, h + borderY, SWP_NOZORDER | SWP_NOMOVE);
+    // The buttons below the frame move with its bottom edge and stay centred
+    // under it, so that a grown frame does not run over them.
+    int dx = w - client.right, dy = h - client.bottom;
+    for (int id : {IDOK, IDCANCEL}) {
+        CWnd* button = GetDlgItem(id);
+        if (!button || (dx == 0 && dy == 0))
+            continue;
+        CRect rc;
+        button->GetWindowRect(&rc);
+        ScreenToClient(&rc);
+        button->SetWindowPos(nullptr, rc.left + dx / 2, rc.top + dy, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+    }
     SetWindowPos(nullptr, 0, 0, m_nMarginLeft + w + borderX + m_nMarginRight,
                  m_nMarginTop + h + borderY + m_nMarginBottom, SWP_NOZORDER | SWP_NOMOVE);
     return TRUE;

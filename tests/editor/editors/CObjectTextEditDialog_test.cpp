@@ -176,6 +176,12 @@ TEST_F(TextEditor, PreviewWindowGrowsForALargeText)
     ASSERT_GT(large.GetWidth() + 2, DWORD(plainFrame.right));
     EXPECT_EQ(frame.right, LONG(large.GetWidth()) + 2);
     EXPECT_EQ(frame.bottom, std::max(LONG(large.GetHeight()) + 2, plainFrame.bottom));
+    // The OK button moves below the grown frame.
+    RECT ok, box;
+    ::GetWindowRect(Item(grown, IDOK), &ok);
+    ::GetWindowRect(Item(grown, IDC_MAT_TEXT_FRAME), &box);
+    EXPECT_GE(ok.top, box.bottom);
+    EXPECT_LE(ok.bottom, dialog.bottom);
     // The margins stay.
     EXPECT_EQ((dialog.right - dialog.left) - frame.right, (plainDialog.right - plainDialog.left) - plainFrame.right);
     Screenshot(grown, "editor-text-preview.png");
