@@ -114,19 +114,7 @@ void CObjectMovieEditDialog::StartPreview()
 
 LONG CObjectMovieEditDialog::DrawPreviewFrame()
 {
-    LONG length = m_PreviewMovie.m_Length;
-    if (length <= 0)
-        return -1;
-    LONG position = LONG((::GetTickCount() - m_nPreviewStart) % DWORD(length));
-    ClearPreview(m_pPreview);
-    CDC* dc = m_pPreview->GetDC(nullptr);
-    if (!dc)
-        return -1;
-    DRAWRECT dest = PreviewRect(LONG(m_PreviewMovie.GetWidth()), LONG(m_PreviewMovie.GetHeight()),
-                                m_pPreview->GetWidth(), m_pPreview->GetHeight());
-    m_PreviewMovie.DrawToDC(dc, &dest, position);
-    m_pPreview->ReleaseDC();
-    return position;
+    return DrawMovieInPreview(m_pPreview, m_PreviewMovie, ::GetTickCount() - m_nPreviewStart);
 }
 
 void CObjectMovieEditDialog::OnTimer(UINT_PTR nIDEvent)

@@ -3,6 +3,7 @@
 #include "engine/database/CObjectData.h"
 #include "engine/database/PathUtil.h"
 #include "engine/media/CDIBitmap.h"
+#include "engine/media/CMovieClip.h"
 #include "engine/media/PictureFiles.h"
 #include "platform/framework/CColorDialog.h"
 #include "platform/framework/CDialog.h"
@@ -64,6 +65,23 @@ void ShowPictureInPreview(CDIBitmap* pBitmap, CDrawSurface* pPicture)
     if (dest.width > 0 && dest.height > 0)
         pPicture->DrawRectToDC(dc, &dest, &source);
     pBitmap->ReleaseDC();
+}
+
+LONG DrawMovieInPreview(CDIBitmap* pBitmap, CMovieClip& movie, DWORD nElapsed)
+{
+    LONG length = movie.m_Length;
+    if (length <= 0 || !pBitmap)
+        return -1;
+    LONG position = LONG(nElapsed % DWORD(length));
+    ClearPreview(pBitmap);
+    CDC* dc = pBitmap->GetDC(nullptr);
+    if (!dc)
+        return -1;
+    DRAWRECT dest = PreviewRect(LONG(movie.GetWidth()), LONG(movie.GetHeight()), pBitmap->GetWidth(),
+                                pBitmap->GetHeight());
+    INT result = movie.DrawToDC(dc, &dest, position);
+    pBitmap->ReleaseDC();
+    return result == 0 ? position : -1;
 }
 
 POINT PreviewFramePosition(CDialog* pDlg, int nFrameId)

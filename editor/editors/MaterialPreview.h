@@ -11,6 +11,7 @@
 class CDC;
 class CDialog;
 class CDIBitmap;
+class CMovieClip;
 class CObjectData;
 
 // Where a picture of w x h goes in a box of W x H: centred, scaled down by
@@ -21,6 +22,10 @@ BOOL CreatePreviewBitmap(CDialog* pDlg, CDIBitmap* pBitmap, int nFrameId);
 void ClearPreview(CDIBitmap* pBitmap);
 // Clears the preview and draws the picture into it as PreviewRect says.
 void ShowPictureInPreview(CDIBitmap* pBitmap, CDrawSurface* pPicture);
+// Clears the preview and draws the movie's frame at nElapsed ms modulo its
+// length into it as PreviewRect says; returns that position, -1 when the
+// movie has no length or nothing could be drawn.
+LONG DrawMovieInPreview(CDIBitmap* pBitmap, CMovieClip& movie, DWORD nElapsed);
 // The frame's top-left corner in the dialog's client coordinates.
 POINT PreviewFramePosition(CDialog* pDlg, int nFrameId);
 // Copies the preview bitmap into the dialog at the frame's corner.

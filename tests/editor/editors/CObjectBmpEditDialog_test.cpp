@@ -11,6 +11,7 @@
 #include "platform/window/ShellDrop.h"
 #include "support/MaterialEditorTest.h"
 
+#include <fstream>
 #include <memory>
 
 using namespace picture;
@@ -229,5 +230,36 @@ TEST_F(BmpEditor, EnterAndDropsRefreshThePreviewWithoutClosing)
     vel::ProcessPendingEvents();
     EXPECT_EQ(Text(dlg, IDC_MAT_PATH), other);
     EXPECT_EQ(PreviewPixel(dlg.m_pPreview, W / 2, H / 2), RGB(200, 0, 200));
+    dlg.DestroyWindow();
+}
+
+TEST_F(BmpEditor, ToolTipsComeFromTheStringTable)
+{
+    CObjectBmpEditDialog dlg(nullptr, "t", nullptr);
+    ASSERT_TRUE(Open(dlg, IDD_OBJECT_BMP_EDIT));
+    std::string text;
+    ASSERT_TRUE(vel::ToolTipTextForTest(Item(dlg, IDC_MAT_NAME), text));
+    EXPECT_EQ(text, "素材名");
+    ASSERT_TRUE(vel::ToolTipTextForTest(Item(dlg, IDC_MAT_BROWSE), text));
+    EXPECT_EQ(text, "ここをクリックして背景画像を選択");
+    dlg.DestroyWindow();
+}
+
+TEST_F(BmpEditor, ShowsAnInstalledPicture)
+{
+    // A large picture from the system's icon theme, for a person to look at.
+    const std::string path = "/usr/share/icons/Adwaita/512x512/mimetypes/image-x-generic.png";
+    if (!std::ifstream(path))
+        GTEST_SKIP() << "no installed picture";
+    CObjectBmpEditDialog dlg(nullptr, "photo", nullptr);
+    ASSERT_TRUE(Open(dlg, IDD_OBJECT_BMP_EDIT));
+    SetText(dlg, IDC_MAT_PATH, path.c_str());
+    ::SetFocus(Item(dlg, IDC_MAT_PATH));
+    Click(dlg, IDC_MAT_ENTER);
+    EXPECT_EQ(Text(dlg, IDC_MAT_WIDTH), "512");
+    dlg.Invalidate(FALSE);
+    Screenshot(dlg, "editor-picture.png");
+    dlg.OnOK();
+    EXPECT_TRUE(Closed(dlg));
     dlg.DestroyWindow();
 }
