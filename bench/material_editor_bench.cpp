@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -39,9 +41,11 @@ const std::string& PicturePattern()
     return pattern;
 }
 
-// Peak resident memory since the last reset, in bytes.
+// Peak resident memory since the last reset, in bytes. The memory that the
+// previous round freed is handed back first, so that it does not count.
 void ResetPeakMemory()
 {
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 double PeakMemory()
@@ -99,8 +103,8 @@ void BM_LoadFolder(benchmark::State& state)
     double peak = 0, base = 0, set = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        base = ResidentMemory();
         ResetPeakMemory();
+        base = ResidentMemory();
         state.ResumeTiming();
         CContinuousPicture pictures;
         pictures.m_SubFolders = 0;
@@ -120,8 +124,8 @@ void BM_GraphicsEditorOpenAndOK(benchmark::State& state)
     double peak = 0, base = 0, set = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        base = ResidentMemory();
         ResetPeakMemory();
+        base = ResidentMemory();
         state.ResumeTiming();
         CObjectData material;
         material.m_nKindCode = CObjectData::kindContinuous;

@@ -2,6 +2,7 @@
 // media stream, beside the libraries' own decode of the same file into its
 // native format, and the movie editor's preview of the same frames.
 #include "editor/editors/MaterialPreview.h"
+#include "engine/database/TempFiles.h"
 #include "engine/media/CDIBitmap.h"
 #include "engine/media/CDisplayDevice.h"
 #include "engine/media/CMovieClip.h"
@@ -136,6 +137,9 @@ void BM_MoviePreviewTick(benchmark::State& state)
 {
     if (!g_pDisplayDevice)
         g_pDisplayDevice = new CDisplayDevice;
+    // The clip works on a copy in the temporary folder.
+    const std::string& path = BenchMovie();
+    g_TempDir = path.substr(0, path.rfind('/') + 1).c_str();
     CMovieClip movie;
     if (movie.OpenFile(BenchMovie().c_str()) != 0) {
         state.SkipWithError("open failed");
