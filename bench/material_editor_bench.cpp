@@ -15,6 +15,7 @@
 #include <malloc.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -36,6 +37,8 @@ const std::string& PicturePattern()
                           "-frames:v 300 '" + dir + "/pic%03d.png'";
         if (std::system(cmd.c_str()) != 0)
             throw std::runtime_error("the pictures were not made");
+        static const std::string made = dir;
+        std::atexit([] { std::filesystem::remove_all(made); });
         return dir + "/*.png";
     }();
     return pattern;
