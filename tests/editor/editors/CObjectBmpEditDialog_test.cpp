@@ -263,3 +263,25 @@ TEST_F(BmpEditor, ShowsAnInstalledPicture)
     EXPECT_TRUE(Closed(dlg));
     dlg.DestroyWindow();
 }
+
+TEST_F(BmpEditor, DisabledControlsKeepReadableText)
+{
+    CObjectBmpEditDialog dlg(nullptr, "t", nullptr);
+    ASSERT_TRUE(Open(dlg, IDD_OBJECT_BMP_EDIT));
+    Click(dlg, IDC_MAT_RANDOM);  // the smooth check goes grey
+    ASSERT_FALSE(::IsWindowEnabled(Item(dlg, IDC_MAT_SMOOTH)));
+    dlg.Invalidate();
+    vel::ProcessPendingEvents();
+    std::string png = m_dir.Path() + "smooth.png";
+    ASSERT_TRUE(vel::SaveWindowImage(Item(dlg, IDC_MAT_SMOOTH), png.c_str()));
+    CDrawSurface shot(png.c_str(), 32);
+    ASSERT_GT(shot.GetWidth(), 0u);
+    // The label's grey text stands out from the 0xC0C0C0 background.
+    int dark = 0;
+    for (DWORD y = 0; y < shot.GetHeight(); ++y)
+        for (DWORD x = shot.GetWidth() / 4; x < shot.GetWidth(); ++x)
+            if ((GetPixel(shot, int(x), int(y)) & 0xFF) < 0x90)
+                ++dark;
+    EXPECT_GT(dark, 20);
+    dlg.DestroyWindow();
+}
