@@ -56,15 +56,15 @@ std::string SaverRow(const std::string& child)
     return std::string(1, '\1') + U32(uint32_t(child.size())) + child + '\0' + U32(0) + '\0';
 }
 
-// Files in the temporary folder besides the caches, the cleanup lists and
-// the extracted child saver: copies of media and the like.
+// Files in the temporary folder besides the caches and their stamps, the
+// cleanup lists and the extracted child saver: copies of media and the like.
 std::vector<std::string> LeftCopies(const std::string& dir)
 {
     std::vector<std::string> left;
     for (const auto& e : std::filesystem::directory_iterator(dir)) {
         const std::string name = e.path().filename().string();
         const std::string ext = e.path().extension().string();
-        if (ext != ".ddh" && ext != ".scr" && name.rfind("Velmoriadef.fil", 0) != 0)
+        if (ext != ".ddh" && ext != ".dds" && ext != ".scr" && name.rfind("Velmoriadef.fil", 0) != 0)
             left.push_back(name);
     }
     return left;
