@@ -4,6 +4,7 @@
 #include "engine/database/ProjectGlobals.h"
 #include "engine/media/CContinuousPicture.h"
 #include "engine/media/CDIBitmap.h"
+#include "platform/framework/CFileDialog.h"
 #include "platform/window/ShellDrop.h"
 #include "support/ByteFiles.h"
 #include "support/MaterialEditorTest.h"
@@ -188,5 +189,31 @@ TEST_F(GraphicsEditor, OpensOnAMaterialsSetWithoutASourcePath)
     EXPECT_EQ(Text(dlg, IDC_MAT_PATH), SeqPattern());
     EXPECT_EQ(::IsDlgButtonChecked(dlg.m_hWnd, IDC_MAT_SUBFOLDERS), BST_UNCHECKED);
     EXPECT_EQ(::IsDlgButtonChecked(dlg.m_hWnd, IDC_MAT_KEY_POSITIONS), BST_UNCHECKED);
+    dlg.DestroyWindow();
+}
+
+TEST_F(GraphicsEditor, BrowsingKeepsTheShownSetUntilAScan)
+{
+    std::string other = m_dir.Path() + "one.png";
+    WriteBytes(other, ReadBytes(veltest::MediaFixture("seq/frame2.png")));
+    vel::FileDialogRequest asked{};
+    auto previous = vel::SetFileDialogHook([&](const vel::FileDialogRequest& r) {
+        asked = r;
+        vel::FileDialogAnswer a;
+        a.ok = true;
+        a.paths.push_back(other);
+        return a;
+    });
+    CObjectGraphicsEditDialog dlg(nullptr, "seq", nullptr);
+    ASSERT_TRUE(Open(dlg, IDD_OBJECT_GRAPHICS_EDIT));
+    SetText(dlg, IDC_MAT_PATH, SeqPattern().c_str());
+    Click(dlg, IDC_MAT_SCAN);
+    Click(dlg, IDC_MAT_BROWSE);
+    EXPECT_TRUE(asked.open);
+    EXPECT_EQ(Text(dlg, IDC_MAT_PATH), other);
+    EXPECT_EQ(Text(dlg, IDC_MAT_PICTURE_COUNT), "5");
+    Click(dlg, IDC_MAT_SCAN);
+    EXPECT_EQ(Text(dlg, IDC_MAT_PICTURE_COUNT), "1");
+    vel::SetFileDialogHook(previous);
     dlg.DestroyWindow();
 }
