@@ -1,8 +1,14 @@
 // Decoding a 640x480 movie frame after frame into a 32-bit buffer through the
 // media stream, beside the libraries' own decode of the same file with
 // libswscale's conversion of every frame into the same 32-bit format (the
-// same work done the libraries' way). The movie is made in a folder of
-// $TMPDIR that is removed at the end.
+// same work done the libraries' way), and the movie editor's preview of the
+// same frames. The movie is made in a folder of $TMPDIR that is removed at
+// the end.
+#include "editor/editors/MaterialPreview.h"
+#include "engine/database/TempFiles.h"
+#include "engine/media/CDIBitmap.h"
+#include "engine/media/CDisplayDevice.h"
+#include "engine/media/CMovieClip.h"
 #include "platform/media/MultiMediaStream.h"
 
 #include <benchmark/benchmark.h>
@@ -157,8 +163,42 @@ void BM_LibraryDecodeXRGB32(benchmark::State& state)
     av_packet_free(&pkt);
 }
 
+// The movie editor's preview tick: the frame of a position decoded and
+// scaled into the preview box (146 x 109 pixels, the editor's frame), frame
+// after frame as in the stream decode above.
+void BM_MoviePreviewTick(benchmark::State& state)
+{
+    if (!g_pDisplayDevice)
+        g_pDisplayDevice = new CDisplayDevice;
+    // The clip works on a copy in the temporary folder.
+    const std::string& path = BenchMovie();
+    g_TempDir = path.substr(0, path.rfind('/') + 1).c_str();
+    CMovieClip movie;
+    if (movie.OpenFile(BenchMovie().c_str()) != 0) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    CDIBitmap preview;
+    if (preview.Create(nullptr, 146, 109, 24, FALSE) != DIB_OK) {
+        state.SkipWithError("no preview bitmap");
+        return;
+    }
+    int64_t frames = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kFrames; ++i)
+            benchmark::DoNotOptimize(DrawMovieInPreview(&preview, movie, DWORD(i * 40 + 20)));
+        frames += kFrames;
+    }
+    state.SetItemsProcessed(frames);
+    state.counters["us_per_frame"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                           benchmark::Counter::kIs1000);
+}
+
 }  // namespace
 
 // Wall time: the stream decodes the next frame on a second thread.
 BENCHMARK(BM_LibraryDecodeXRGB32)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StreamDecodeXRGB32)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Goal: within 1.5 times BM_StreamDecodeXRGB32 a frame.
+BENCHMARK(BM_MoviePreviewTick)->Unit(benchmark::kMillisecond)->UseRealTime();

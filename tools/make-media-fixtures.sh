@@ -12,6 +12,9 @@
 # Sounds, 0.5 s of a 440 Hz tone at 44100 Hz unless told otherwise:
 #   mono.wav stereo.wav mono.mp3 stereo.mp3 mono.aif stereo.aif
 #   tone.mid   a standard MIDI file: one note, half a second
+#   six.wav    six channels (5.1), 48000 Hz, 24-bit PCM
+# A longer movie: movie3s.avi, 3 s at 25 frames per second, 160x120 MPEG-4,
+# no sound.
 # Pictures: seq/frame1.png ... frame5.png and seqbmp/pic1.bmp ... pic3.bmp
 #
 # With --bench DIR, makes bench640.avi only: 100 frames of 640x480 MPEG-4.
@@ -48,6 +51,10 @@ for ch in mono stereo; do
   "${ff[@]}" -f lavfi -i "$half" -af "$af" -c:a libmp3lame -b:a 128k "$out/$ch.mp3"
   "${ff[@]}" -f lavfi -i "$half" -af "$af" -c:a pcm_s16be -f aiff "$out/$ch.aif"
 done
+
+"${ff[@]}" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=0.5" \
+  -af "pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0" -c:a pcm_s24le "$out/six.wav"
+"${ff[@]}" -f lavfi -i "testsrc2=size=160x120:rate=25:duration=3" -c:v mpeg4 -q:v 4 -g 25 -an "$out/movie3s.avi"
 
 # MIDI, format 0, 96 ticks a quarter at the default 120 beats a minute:
 # note on C4, 96 ticks (0.5 s), note off, end of track.

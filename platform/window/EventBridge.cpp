@@ -357,6 +357,13 @@ void CtlColor(Window* w, UINT msg)
             pal.setColor(QPalette::Window, colour);
             pal.setColor(QPalette::Base, colour);
             pal.setColor(QPalette::Button, colour);
+            // Disabled text keeps the platform's grey, which stays readable
+            // on a grey background (the style's own disabled grey would
+            // all but vanish on it).
+            const QColor greyText(128, 128, 128);
+            pal.setColor(QPalette::Disabled, QPalette::WindowText, greyText);
+            pal.setColor(QPalette::Disabled, QPalette::Text, greyText);
+            pal.setColor(QPalette::Disabled, QPalette::ButtonText, greyText);
             w->ctlColour = log.lbColor;
             w->ctlColourSet = true;
             widget->setAutoFillBackground(true);
