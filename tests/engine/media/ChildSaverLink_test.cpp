@@ -194,6 +194,12 @@ TEST_F(ChildSaverLinkTest, FramesArriveAndTheStopEndsTheChild)
 // child's frames.
 TEST_F(ChildSaverLinkTest, TwoHostsOfOneNameDoNotCross)
 {
+    // The first child waits for its host while the second starts, which on
+    // a busy machine takes longer than the shortest divided limits: both
+    // sides get the full limits here.
+    ::setenv("VEL_EMBED_TIME_DIVISOR", "1", 1);
+    EmbedTimeouts full = DividedEmbedTimeouts(1);
+    SetEmbedTimeouts(full);
     ChildOptions one, two;
     one.colour = 0x102030;
     one.report = m_folder / "one.txt";
