@@ -1,6 +1,7 @@
 // The framework's image list.
 #pragma once
 
+#include "platform/gdi/CDC.h"
 #include "platform/gdi/CGdiObject.h"
 #include "platform/window/CommCtrl.h"
 
@@ -42,6 +43,16 @@ public:
     BOOL Remove(int nImage) { return ImageList_Remove(m_hImageList, nImage); }
     int GetImageCount() const { return ImageList_GetImageCount(m_hImageList); }
     COLORREF SetBkColor(COLORREF cr) { return ImageList_SetBkColor(m_hImageList, cr); }
+    COLORREF GetBkColor() const { return ImageList_GetBkColor(m_hImageList); }
+    BOOL Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle)
+    {
+        return pDC ? ImageList_Draw(m_hImageList, nImage, pDC->m_hDC, pt.x, pt.y, nStyle) : FALSE;
+    }
+    BOOL DrawEx(CDC* pDC, int nImage, POINT pt, SIZE sz, COLORREF clrBk, COLORREF clrFg, UINT nStyle)
+    {
+        return pDC ? ImageList_DrawEx(m_hImageList, nImage, pDC->m_hDC, pt.x, pt.y, sz.cx, sz.cy, clrBk, clrFg, nStyle)
+                   : FALSE;
+    }
 
     // The drag image: shown over the screen while the user drags.
     BOOL BeginDrag(int nImage, POINT ptHotSpot) { return ImageList_BeginDrag(m_hImageList, nImage, ptHotSpot.x, ptHotSpot.y); }

@@ -408,10 +408,10 @@ struct Span {
 // covers origin - n + 1 .. origin, so that a picture n wide is mirrored in
 // place from origin n - 1. A plain rectangle (a pattern fill) with a
 // negative extent covers origin - n .. origin - 1 instead.
-Span MakeSpan(LONG origin, LONG extent, bool stretch)
+Span MakeSpan(LONGLONG origin, LONG extent, bool stretch)
 {
     if (extent < 0)
-        return {static_cast<LONGLONG>(origin) + extent + (stretch ? 1 : 0), -static_cast<LONGLONG>(extent), true};
+        return {origin + extent + (stretch ? 1 : 0), -static_cast<LONGLONG>(extent), true};
     return {origin, extent, false};
 }
 
@@ -421,17 +421,6 @@ inline LONGLONG SourceOffset(LONGLONG d, const Span& dst, const Span& src, bool 
     LONGLONG u = static_cast<LONGLONG>((static_cast<ULONGLONG>(d) * static_cast<ULONGLONG>(src.length)) /
                                        static_cast<ULONGLONG>(dst.length));
     return src.start + (mirror ? src.length - 1 - u : u);
-}
-
-bool PatternValue(DC* dc, const PixelView& dst, HBRUSH brush, DWORD& out)
-{
-    Brush* b = brush ? static_cast<Brush*>(ToObject(brush)) : dc->brush;
-    if (!b || b->type != OBJ_BRUSH || b->log.lbStyle == BS_NULL)
-        return false;
-    COLORREF c = ResolveColor(dc, b->log.lbColor);
-    out = dst.mono ? (c == 0xFFFFFFu ? 1u : (c == 0 ? 0u : (c == ResolveColor(dc, dc->bkColor) ? 1u : 0u)))
-                   : ColorToRaw(dst, c);
-    return true;
 }
 
 // The core of every blit: destination {x, y, cx, cy} from source
@@ -457,23 +446,36 @@ BOOL Blit(HDC hdcDst, LONG x, LONG y, LONG cx, LONG cy, HDC hdcSrc, LONG x1, LON
             return FALSE;
     }
     DWORD pattern = 0;
-    if (NeedsPattern(r) && !PatternValue(dst, dv, brush, pattern))
-        return TRUE; // a hollow brush paints nothing
+    const bool usePattern = NeedsPattern(r);
+    BrushPixels patternPixels;
+    if (usePattern) {
+        Object* o = brush ? ToObject(brush) : dst->brush;
+        if (!o || o->type != OBJ_BRUSH || !patternPixels.Init(dst, dv, static_cast<Brush*>(o)))
+            return TRUE; // a hollow brush paints nothing
+        pattern = patternPixels.Solid() ? patternPixels.Value() : 0;
+    }
+    const bool patternRows = usePattern && !patternPixels.Solid();
     if (cx == 0 || cy == 0 || (useSrc && (cx1 == 0 || cy1 == 0)))
         return TRUE;
 
-    Span dxs = MakeSpan(x, cx, stretch), dys = MakeSpan(y, cy, stretch);
-    Span sxs = useSrc ? MakeSpan(x1, cx1, stretch) : Span{0, 1, false};
-    Span sys = useSrc ? MakeSpan(y1, cy1, stretch) : Span{0, 1, false};
+    // Logical coordinates of each context to its device pixels.
+    Span dxs = MakeSpan(DevX(dst, x), cx, stretch), dys = MakeSpan(DevY(dst, y), cy, stretch);
+    Span sxs = useSrc ? MakeSpan(DevX(src, x1), cx1, stretch) : Span{0, 1, false};
+    Span sys = useSrc ? MakeSpan(DevY(src, y1), cy1, stretch) : Span{0, 1, false};
     bool mirrorX = useSrc && (dxs.negative != sxs.negative);
     bool mirrorY = useSrc && (dys.negative != sys.negative);
 
-    LONG left = static_cast<LONG>(std::max<LONGLONG>(dxs.start, 0));
-    LONG right = static_cast<LONG>(std::min<LONGLONG>(dxs.start + dxs.length, dv.width));
-    LONG top = static_cast<LONG>(std::max<LONGLONG>(dys.start, 0));
-    LONG bottom = static_cast<LONG>(std::min<LONGLONG>(dys.start + dys.length, dv.height));
-    if (left >= right || top >= bottom)
-        return TRUE;
+    std::vector<RECT> drawable;
+    DrawableRects(dst, dv, drawable);
+    {
+        // Nothing to do when no part of the clip is covered.
+        bool any = false;
+        for (const RECT& c : drawable)
+            any = any || (std::max<LONGLONG>(dxs.start, c.left) < std::min<LONGLONG>(dxs.start + dxs.length, c.right) &&
+                          std::max<LONGLONG>(dys.start, c.top) < std::min<LONGLONG>(dys.start + dys.length, c.bottom));
+        if (!any)
+            return TRUE;
+    }
 
     // Source overlapping the destination's pixels is read from a copy.
     std::vector<BYTE> copy;
@@ -493,6 +495,21 @@ BOOL Blit(HDC hdcDst, LONG x, LONG y, LONG cx, LONG cy, HDC hdcSrc, LONG x1, LON
         }
     }
 
+    bool useDst = NeedsDest(r) || (patternRows && patternPixels.MayKeep());
+    // Bits outside the colour fields of a direct-colour pixel stay 0.
+    DWORD mask = dv.bpp <= 8 ? BppMask(dv.bpp) : (dv.masks[0] | dv.masks[1] | dv.masks[2]);
+    Converter conv(useSrc ? sv : dv, src, dv, dst);
+    bool sameCopy = useSrc && r == 0xCC && conv.Same() && dv.bpp >= 8;
+    bool fastCopy = sameCopy && !mirrorX && sxs.length == dxs.length;
+    LONG bytesPerPixel = static_cast<LONG>(dv.bpp / 8);
+
+    for (const RECT& clip : drawable) {
+    LONG left = static_cast<LONG>(std::max<LONGLONG>(dxs.start, clip.left));
+    LONG right = static_cast<LONG>(std::min<LONGLONG>(dxs.start + dxs.length, clip.right));
+    LONG top = static_cast<LONG>(std::max<LONGLONG>(dys.start, clip.top));
+    LONG bottom = static_cast<LONG>(std::min<LONGLONG>(dys.start + dys.length, clip.bottom));
+    if (left >= right || top >= bottom)
+        continue;
     LONG width = right - left;
     // Source column for each destination column, -1 outside the source.
     std::vector<LONG> cols(static_cast<size_t>(width), 0);
@@ -503,13 +520,6 @@ BOOL Blit(HDC hdcDst, LONG x, LONG y, LONG cx, LONG cy, HDC hdcSrc, LONG x1, LON
         }
     }
 
-    bool useDst = NeedsDest(r);
-    // Bits outside the colour fields of a direct-colour pixel stay 0.
-    DWORD mask = dv.bpp <= 8 ? BppMask(dv.bpp) : (dv.masks[0] | dv.masks[1] | dv.masks[2]);
-    Converter conv(useSrc ? sv : dv, src, dv, dst);
-    bool sameCopy = useSrc && r == 0xCC && conv.Same() && dv.bpp >= 8;
-    bool fastCopy = sameCopy && !mirrorX && sxs.length == dxs.length;
-    LONG bytesPerPixel = static_cast<LONG>(dv.bpp / 8);
     LONG lastSy = -1, lastRow = -1;
     // The destination columns that have a source column are one run.
     LONG runStart = 0, runEnd = width;
@@ -521,7 +531,8 @@ BOOL Blit(HDC hdcDst, LONG x, LONG y, LONG cx, LONG cy, HDC hdcSrc, LONG x1, LON
             ++runEnd;
     }
     std::vector<DWORD> srcRow(useSrc ? static_cast<size_t>(width) : 0), dstRow(useDst ? static_cast<size_t>(width) : 0),
-        outRow(static_cast<size_t>(width));
+        outRow(static_cast<size_t>(width)), patRow(patternRows ? static_cast<size_t>(width) : 0);
+    std::vector<BYTE> keepRow(patternRows ? static_cast<size_t>(width) : 0);
 
     for (LONG yy = top; yy < bottom; ++yy) {
         LONG sy = 0;
@@ -593,9 +604,18 @@ BOOL Blit(HDC hdcDst, LONG x, LONG y, LONG cx, LONG cy, HDC hdcSrc, LONG x1, LON
         }
         if (useDst)
             ReadRow(dv, yy, left + runStart, n, dstRow.data());
-        RopRow(r, pattern, useSrc ? srcRow.data() : nullptr, useDst ? dstRow.data() : nullptr, outRow.data(), n,
-               mask);
+        if (patternRows) {
+            patternPixels.Row(yy, left + runStart, n, patRow.data(), keepRow.data());
+            for (LONG i = 0; i < n; ++i)
+                outRow[size_t(i)] = keepRow[size_t(i)] ? dstRow[size_t(i)]
+                                                       : ApplyRop(r, patRow[size_t(i)], useSrc ? srcRow[size_t(i)] : 0,
+                                                                  useDst ? dstRow[size_t(i)] : 0) & mask;
+        } else {
+            RopRow(r, pattern, useSrc ? srcRow.data() : nullptr, useDst ? dstRow.data() : nullptr, outRow.data(), n,
+                   mask);
+        }
         WriteRow(dv, yy, left + runStart, n, outRow.data());
+    }
     }
     return TRUE;
 }
@@ -627,27 +647,55 @@ int FillRect(HDC hdc, const RECT* rc, HBRUSH brush)
 {
     if (!rc || !ToObject(brush))
         return 0;
+    DC* dc = ToDC(hdc);
     if (rc->right <= rc->left || rc->bottom <= rc->top)
-        return ToDC(hdc) ? 1 : 0;
+        return dc ? 1 : 0;
+    if (!dc)
+        return 0;
     // Nothing left of or above the pixels is drawn: start there at most, so
     // that the extents fit.
-    LONG left = std::max<LONG>(rc->left, 0), top = std::max<LONG>(rc->top, 0);
+    const LONGLONG minX = LONGLONG(dc->windowOrg.x) - dc->viewportOrg.x;
+    const LONGLONG minY = LONGLONG(dc->windowOrg.y) - dc->viewportOrg.y;
+    LONGLONG left = std::max<LONGLONG>(rc->left, minX), top = std::max<LONGLONG>(rc->top, minY);
     if (rc->right <= left || rc->bottom <= top)
-        return ToDC(hdc) ? 1 : 0;
-    return Blit(hdc, left, top, rc->right - left, rc->bottom - top, nullptr, 0, 0, 0, 0, PATCOPY, brush, false)
+        return 1;
+    LONGLONG cx = std::min<LONGLONG>(rc->right - left, 0x7FFFFFFF), cy = std::min<LONGLONG>(rc->bottom - top, 0x7FFFFFFF);
+    return Blit(hdc, static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(cx), static_cast<LONG>(cy),
+                nullptr, 0, 0, 0, 0, PATCOPY, brush, false)
                ? 1
                : 0;
 }
+
+namespace {
+
+// The device pixel of a logical point, when it may be drawn.
+bool DrawablePixel(DC* dc, const PixelView& v, int x, int y, LONG& dx, LONG& dy)
+{
+    const LONGLONG px = DevX(dc, x), py = DevY(dc, y);
+    if (px < 0 || py < 0 || px >= v.width || py >= v.height)
+        return false;
+    dx = static_cast<LONG>(px);
+    dy = static_cast<LONG>(py);
+    if (!dc->hasClip)
+        return true;
+    for (const RECT& r : dc->clip)
+        if (dx >= r.left && dx < r.right && dy >= r.top && dy < r.bottom)
+            return true;
+    return false;
+}
+
+} // namespace
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color)
 {
     DC* dc = ToDC(hdc);
     PixelView v;
-    if (!dc || !ViewOf(dc, v) || x < 0 || y < 0 || x >= v.width || y >= v.height)
+    LONG dx = 0, dy = 0;
+    if (!dc || !ViewOf(dc, v) || !DrawablePixel(dc, v, x, y, dx, dy))
         return CLR_INVALID;
     COLORREF c = ResolveColor(dc, color);
     DWORD raw = v.mono ? (c == 0 ? 0u : 1u) : ColorToRaw(v, c);
-    WritePixel(v, x, y, raw);
+    WritePixel(v, dx, dy, raw);
     return RawToColor(v, raw);
 }
 
@@ -655,7 +703,8 @@ COLORREF GetPixel(HDC hdc, int x, int y)
 {
     DC* dc = ToDC(hdc);
     PixelView v;
-    if (!dc || !ViewOf(dc, v) || x < 0 || y < 0 || x >= v.width || y >= v.height)
+    LONG dx = 0, dy = 0;
+    if (!dc || !ViewOf(dc, v) || !DrawablePixel(dc, v, x, y, dx, dy))
         return CLR_INVALID;
-    return RawToColor(v, ReadPixel(v, x, y));
+    return RawToColor(v, ReadPixel(v, dx, dy));
 }

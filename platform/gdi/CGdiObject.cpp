@@ -2,9 +2,11 @@
 #include "platform/gdi/CGdiObject.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CFont.h"
+#include "platform/gdi/CRgn.h"
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -17,12 +19,18 @@ std::unordered_map<HGDIOBJ, CGdiObject*>& Permanent()
 
 struct TempMap {
     std::unordered_map<HGDIOBJ, std::unique_ptr<CGdiObject>> map;
+    // Wrappers of a handle that was later asked for as another class; kept
+    // until the clean-up, since their callers may still hold them.
+    std::vector<std::unique_ptr<CGdiObject>> retired;
     ~TempMap() { Clear(); }
     void Clear()
     {
         for (auto& e : map)
             e.second->m_hObject = nullptr; // a temporary wrapper never deletes the handle
+        for (auto& e : retired)
+            e->m_hObject = nullptr;
         map.clear();
+        retired.clear();
     }
 };
 
@@ -39,12 +47,19 @@ T* FromHandleAs(HGDIOBJ h)
         return nullptr;
     auto& perm = Permanent();
     auto it = perm.find(h);
-    if (it != perm.end())
-        return static_cast<T*>(it->second);
+    if (it != perm.end()) {
+        if (T* owner = dynamic_cast<T*>(it->second))
+            return owner;
+        // Owned by a wrapper of another class: a temporary one of this class.
+    }
     auto& temp = Temporary().map;
     auto jt = temp.find(h);
-    if (jt != temp.end())
-        return static_cast<T*>(jt->second.get());
+    if (jt != temp.end()) {
+        if (T* same = dynamic_cast<T*>(jt->second.get()))
+            return same;
+        Temporary().retired.push_back(std::move(jt->second));
+        temp.erase(jt);
+    }
     T* obj = new T;
     obj->m_hObject = h;
     temp[h].reset(obj);
@@ -190,4 +205,9 @@ CPalette* CPalette::FromHandle(HPALETTE h)
 CFont* CFont::FromHandle(HFONT h)
 {
     return FromHandleAs<CFont>(h);
+}
+
+CRgn* CRgn::FromHandle(HRGN h)
+{
+    return FromHandleAs<CRgn>(h);
 }

@@ -8,6 +8,7 @@
 
 #include "platform/core/CObject.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiDraw.h"
 
 class CGdiObject : public CObject {
 public:
@@ -39,12 +40,17 @@ public:
     static CPen* FromHandle(HPEN h);
 };
 
+class CBitmap;
+
 class CBrush : public CGdiObject {
 public:
     CBrush() = default;
     explicit CBrush(COLORREF color) { CreateSolidBrush(color); }
     operator HBRUSH() const { return static_cast<HBRUSH>(m_hObject); }
     BOOL CreateSolidBrush(COLORREF color);
+    BOOL CreateHatchBrush(int index, COLORREF color) { return Attach(::CreateHatchBrush(index, color)); }
+    BOOL CreatePatternBrush(CBitmap* pBitmap);
+    BOOL CreateBrushIndirect(const LOGBRUSH* lb) { return Attach(::CreateBrushIndirect(lb)); }
     int GetLogBrush(LOGBRUSH* out) const { return GetObject(sizeof(LOGBRUSH), out); }
     static CBrush* FromHandle(HBRUSH h);
 };
@@ -57,9 +63,17 @@ public:
     operator HBITMAP() const { return static_cast<HBITMAP>(m_hObject); }
     BOOL CreateBitmap(int width, int height, UINT planes, UINT bitCount, const void* bits);
     BOOL CreateCompatibleBitmap(CDC* pDC, int width, int height);
+    // A bitmap resource of the running program.
+    BOOL LoadBitmap(UINT id) { return Attach(::LoadBitmap(nullptr, reinterpret_cast<LPCTSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(id))))); }
+    BOOL LoadBitmap(LPCTSTR name) { return Attach(::LoadBitmap(nullptr, name)); }
     int GetBitmap(BITMAP* out) const { return GetObject(sizeof(BITMAP), out); }
     static CBitmap* FromHandle(HBITMAP h);
 };
+
+inline BOOL CBrush::CreatePatternBrush(CBitmap* pBitmap)
+{
+    return pBitmap ? Attach(::CreatePatternBrush(static_cast<HBITMAP>(pBitmap->m_hObject))) : FALSE;
+}
 
 class CPalette : public CGdiObject {
 public:

@@ -219,6 +219,11 @@ DC* NewDC()
 
 } // namespace
 
+void RegisterObject(const void* p)
+{
+    Register(p);
+}
+
 DC* ToDC(HDC hdc)
 {
     if (!hdc || !IsLive(hdc))
@@ -413,6 +418,7 @@ BOOL DeleteDC(HDC hdc)
     if (!dc)
         return FALSE;
     Unregister(dc);
+    ReleaseSavedStates(dc);
     if (dc->bitmap)
         dc->bitmap->selected = false;
     SelectTyped(dc->pen, static_cast<Pen*>(nullptr));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiDraw.h"
 #include "platform/gdi/GdiText.h"
 
 #include <array>
@@ -26,6 +27,16 @@ struct Pen : Object {
 
 struct Brush : Object {
     LOGBRUSH log{};
+    // BS_PATTERN: the bitmap's colours, top row first; a monochrome one keeps
+    // its bits (0 or 1) in place of colours.
+    LONG patternWidth = 0, patternHeight = 0;
+    bool monoPattern = false;
+    std::vector<COLORREF> pattern;
+};
+
+// Disjoint rectangles, none empty.
+struct Region : Object {
+    std::vector<RECT> rects;
 };
 
 struct Font : Object {
@@ -87,15 +98,93 @@ struct DC {
     COLORREF bkColor = 0xFFFFFFu;
     COLORREF textColor = 0;
     int bkMode = OPAQUE;
+    int rop2 = R2_COPYPEN;
+    POINT position = {0, 0};        // logical
+    POINT viewportOrg = {0, 0};
+    POINT windowOrg = {0, 0};
+    POINT brushOrg = {0, 0};        // device
+    bool hasClip = false;
+    std::vector<RECT> clip;         // device; meaningful when hasClip
+    struct Saved;
+    std::vector<Saved*> saved;      // SaveDC's states, oldest first
+};
+
+// Logical to device coordinates and back (MM_TEXT).
+inline LONGLONG DevX(const DC* dc, LONGLONG x) { return x - dc->windowOrg.x + dc->viewportOrg.x; }
+inline LONGLONG DevY(const DC* dc, LONGLONG y) { return y - dc->windowOrg.y + dc->viewportOrg.y; }
+
+// The device rectangles a context may draw in: its clip region within its
+// pixels, or all of its pixels. Empty when nothing can be drawn.
+void DrawableRects(const DC* dc, const PixelView& view, std::vector<RECT>& out);
+inline bool InRects(const std::vector<RECT>& rects, LONGLONG x, LONGLONG y)
+{
+    for (const RECT& r : rects)
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+            return true;
+    return false;
+}
+// Device pixels x0 .. x1 - 1 of row y set to raw where the rectangles allow.
+void FillSpanClipped(const PixelView& view, const std::vector<RECT>& rects, LONGLONG y, LONGLONG x0, LONGLONG x1,
+                     DWORD raw);
+// Region arithmetic on rectangle lists (GdiRegion.cpp).
+void RegionIntersect(std::vector<RECT>& a, const std::vector<RECT>& b);
+void RegionSubtract(std::vector<RECT>& a, const std::vector<RECT>& b);
+void RegionUnion(std::vector<RECT>& a, const std::vector<RECT>& b);
+int RegionKind(const std::vector<RECT>& rects);
+RECT RegionBox(const std::vector<RECT>& rects);
+void ReleaseSavedStates(DC* dc);
+
+// A binary raster operation on raw pixel values: (pen, destination).
+inline DWORD ApplyRop2(int rop2, DWORD p, DWORD d, DWORD mask)
+{
+    const unsigned t = static_cast<unsigned>(rop2 - 1) & 15u;
+    DWORD out = 0;
+    if (t & 1u) out |= ~p & ~d;
+    if (t & 2u) out |= ~p & d;
+    if (t & 4u) out |= p & ~d;
+    if (t & 8u) out |= p & d;
+    return out & mask;
+}
+
+// The bits of a view's pixels that hold colour.
+DWORD ColorBits(const PixelView& v);
+
+// A brush as raw pixel values of one view. Solid brushes have one value;
+// hatch and pattern brushes give a value per device pixel, and a hatch's
+// background in TRANSPARENT mode leaves pixels as they are.
+class BrushPixels {
+public:
+    // False for a hollow brush or no brush.
+    bool Init(DC* dc, const PixelView& view, Brush* brush);
+    bool Solid() const { return m_solid; }
+    DWORD Value() const { return m_value; }
+    bool MayKeep() const { return m_mayKeep; }
+    // Values for device pixels x0 .. x0 + n - 1 of row y; keep[i] is set
+    // where the pixel stays as it is (keep may be null when !MayKeep()).
+    void Row(LONGLONG y, LONGLONG x0, LONG n, DWORD* out, BYTE* keep) const;
+    DWORD At(LONGLONG x, LONGLONG y, bool* keep) const;
+
+private:
+    bool m_solid = true;
+    bool m_mayKeep = false;
+    DWORD m_value = 0;
+    LONG m_w = 0, m_h = 0;
+    LONGLONG m_orgX = 0, m_orgY = 0;
+    std::vector<DWORD> m_values;
+    std::vector<BYTE> m_keep;
 };
 
 DC* ToDC(HDC hdc);
 Object* ToObject(HGDIOBJ h);
+// Makes a new object known, so that its handle is accepted.
+void RegisterObject(const void* p);
 Palette* LivePalette(Palette* p, ULONGLONG serial);
 Palette* DefaultPalette();
 // What the stock system font describes (see GdiText.cpp).
 void SystemFontLog(LOGFONT& lf);
 Font* StockSystemFont();
+// The font selected into a context.
+const LOGFONT& LogOf(DC* dc);
 
 // The pixels a context draws on; false when it has none.
 bool ViewOf(DC* dc, PixelView& view);

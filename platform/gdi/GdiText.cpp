@@ -1,15 +1,15 @@
-// Fonts and text: measured and drawn with Qt's font machinery, without
-// antialiasing, straight onto the context's pixels.
+// Fonts: LOGFONTs as host fonts and their metrics. Text is measured and
+// drawn in DrawText.cpp.
 #include "platform/gdi/GdiObjects.h"
 
 #include "platform/core/Cp932.h"
+#include "platform/gdi/GdiFontHost.h"
 #include "platform/window/WinUser.h"
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
-#include <QImage>
-#include <QPainter>
 #include <QString>
 
 #include <algorithm>
@@ -38,6 +38,8 @@ bool FontMachinery()
     return vel::EnsureApplication();
 }
 
+} // namespace
+
 // Code page 932 text as a QString. Bytes that name no character become
 // U+FFFD one by one, so that nothing shifts the rest of the text.
 QString ToQ(const char* text, int length)
@@ -61,6 +63,8 @@ QString ToQ(const char* text, int length)
     }
     return out;
 }
+
+namespace {
 
 struct FaceMap {
     const char* face; // code page 932
@@ -103,6 +107,8 @@ std::string FamilyOf(const LOGFONT& lf)
     return fixed ? "IPAGothic" : "IPAPGothic";
 }
 
+} // namespace
+
 bool MakeFont(const LOGFONT& lf, QFont& out)
 {
     if (!FontMachinery())
@@ -143,7 +149,6 @@ const LOGFONT& LogOf(DC* dc)
     return (dc->font ? dc->font : StockSystemFont())->log;
 }
 
-} // namespace
 } // namespace vel::gdi
 
 using namespace vel::gdi;
@@ -154,20 +159,6 @@ bool vel::HostFontFamily(const LOGFONT& lf, std::string& family)
         return false;
     family = FamilyOf(lf);
     return true;
-}
-
-BOOL GetTextExtentPoint32(HDC hdc, LPCSTR text, int length, LPSIZE size)
-{
-    DC* dc = ToDC(hdc);
-    if (!dc || !size || length < 0 || (length > 0 && !text))
-        return FALSE;
-    QFont f;
-    if (!MakeFont(LogOf(dc), f))
-        return FALSE;
-    QFontMetrics m(f);
-    size->cx = length > 0 ? m.horizontalAdvance(ToQ(text, length)) : 0;
-    size->cy = m.height();
-    return TRUE;
 }
 
 BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC tm)
@@ -202,64 +193,5 @@ BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC tm)
     const bool fixed = QFontInfo(f).fixedPitch();
     tm->tmPitchAndFamily = static_cast<BYTE>((lf.lfPitchAndFamily & 0xF0) | 0x06 | (fixed ? 0 : 1));
     tm->tmCharSet = lf.lfCharSet;
-    return TRUE;
-}
-
-BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int length)
-{
-    DC* dc = ToDC(hdc);
-    if (!dc || length < 0 || (length > 0 && !text))
-        return FALSE;
-    PixelView view;
-    if (!ViewOf(dc, view))
-        return FALSE;
-    QFont f;
-    if (!MakeFont(LogOf(dc), f))
-        return FALSE;
-    QFontMetrics m(f);
-    const QString q = length > 0 ? ToQ(text, length) : QString();
-    const int64_t advance = q.isEmpty() ? 0 : m.horizontalAdvance(q);
-    const int64_t height = m.height();
-
-    if (dc->bkMode == OPAQUE) {
-        const DWORD bk = ColorToRaw(view, ResolveColor(dc, dc->bkColor));
-        const int64_t x0 = std::max<int64_t>(x, 0), x1 = std::min<int64_t>(int64_t(x) + advance, view.width);
-        const int64_t y0 = std::max<int64_t>(y, 0), y1 = std::min<int64_t>(int64_t(y) + height, view.height);
-        for (int64_t yy = y0; yy < y1; ++yy)
-            for (int64_t xx = x0; xx < x1; ++xx)
-                WritePixel(view, LONG(xx), LONG(yy), bk);
-    }
-    if (q.isEmpty())
-        return TRUE;
-
-    // The glyphs may reach out of the cell (slanted or overhanging ones):
-    // draw them into a mask a little larger than the cell, clipped to the
-    // pixels, and set the pixels the glyphs cover.
-    const int64_t pad = height + 2;
-    const int64_t left = std::max<int64_t>(int64_t(x) - pad, 0);
-    const int64_t right = std::min<int64_t>(int64_t(x) + advance + pad, view.width);
-    const int64_t top = std::max<int64_t>(int64_t(y) - pad / 2, 0);
-    const int64_t bottom = std::min<int64_t>(int64_t(y) + height + pad / 2, view.height);
-    if (left >= right || top >= bottom)
-        return TRUE;
-    QImage mask(int(right - left), int(bottom - top), QImage::Format_RGB32);
-    if (mask.isNull())
-        return FALSE;
-    mask.fill(Qt::black);
-    {
-        QPainter painter(&mask);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setRenderHint(QPainter::TextAntialiasing, false);
-        painter.setFont(f);
-        painter.setPen(Qt::white);
-        painter.drawText(QPointF(double(int64_t(x) - left), double(int64_t(y) - top + m.ascent())), q);
-    }
-    const DWORD ink = ColorToRaw(view, ResolveColor(dc, dc->textColor));
-    for (int row = 0; row < mask.height(); ++row) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(mask.constScanLine(row));
-        for (int col = 0; col < mask.width(); ++col)
-            if (qGreen(line[col]) >= 128)
-                WritePixel(view, LONG(left + col), LONG(top + row), ink);
-    }
     return TRUE;
 }

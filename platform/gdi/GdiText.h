@@ -137,3 +137,57 @@ namespace vel {
 // font machinery is available.
 bool HostFontFamily(const LOGFONT& lf, std::string& family);
 } // namespace vel
+
+// DrawText formats.
+#define DT_TOP 0x00000000u
+#define DT_LEFT 0x00000000u
+#define DT_CENTER 0x00000001u
+#define DT_RIGHT 0x00000002u
+#define DT_VCENTER 0x00000004u
+#define DT_BOTTOM 0x00000008u
+#define DT_WORDBREAK 0x00000010u
+#define DT_SINGLELINE 0x00000020u
+#define DT_EXPANDTABS 0x00000040u
+#define DT_TABSTOP 0x00000080u
+#define DT_NOCLIP 0x00000100u
+#define DT_EXTERNALLEADING 0x00000200u
+#define DT_CALCRECT 0x00000400u
+#define DT_NOPREFIX 0x00000800u
+#define DT_INTERNAL 0x00001000u
+#define DT_EDITCONTROL 0x00002000u
+#define DT_PATH_ELLIPSIS 0x00004000u
+#define DT_END_ELLIPSIS 0x00008000u
+#define DT_MODIFYSTRING 0x00010000u
+#define DT_RTLREADING 0x00020000u
+#define DT_WORD_ELLIPSIS 0x00040000u
+#define DT_NOFULLWIDTHCHARBREAK 0x00080000u
+#define DT_HIDEPREFIX 0x00100000u
+
+// ExtTextOut options.
+#define ETO_OPAQUE 0x0002u
+#define ETO_CLIPPED 0x0004u
+
+// Formatted text in a rectangle (logical coordinates). Lines break at line
+// ends (unless DT_SINGLELINE) and, with DT_WORDBREAK, at blanks or between
+// double-byte characters; no double-byte character is ever split. With
+// DT_END_ELLIPSIS a line too wide loses characters from its end and gets
+// "...". Without DT_NOPREFIX, "&x" underlines x and "&&" is one '&'.
+// Without DT_NOCLIP nothing is drawn outside the rectangle. DT_CALCRECT
+// draws nothing and sets the rectangle's right and bottom to the text's
+// extent. Returns the height of the text (with DT_VCENTER or DT_BOTTOM, the
+// distance from the rectangle's top to the text's bottom); 0 on failure.
+// A length of -1 takes the text up to its terminating zero.
+int DrawText(HDC hdc, LPCSTR text, int length, LPRECT rc, UINT format);
+inline int DrawTextA(HDC hdc, LPCSTR text, int length, LPRECT rc, UINT format)
+{
+    return DrawText(hdc, text, length, rc, format);
+}
+// Text with its cell's top-left corner at (x, y). ETO_OPAQUE fills rc with
+// the background colour first; ETO_CLIPPED keeps the text inside rc. dx,
+// when given, holds the advance after each byte of the text (a double-byte
+// character advances by the sum of its two entries).
+BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR text, UINT count, const int* dx);
+inline BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR text, UINT count, const int* dx)
+{
+    return ExtTextOut(hdc, x, y, options, rc, text, count, dx);
+}

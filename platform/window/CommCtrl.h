@@ -106,8 +106,19 @@ struct LVHITTESTINFO {
 #define ILC_COLOR16 0x0010
 #define ILC_COLOR24 0x0018
 #define ILC_COLOR32 0x0020
+#define ILC_COLORDDB 0x00FE
 #define CLR_NONE 0xFFFFFFFFu
 #define CLR_DEFAULT 0xFF000000u
+
+#define ILD_NORMAL 0x0000u
+#define ILD_TRANSPARENT 0x0001u
+#define ILD_BLEND25 0x0002u
+#define ILD_FOCUS ILD_BLEND25
+#define ILD_BLEND50 0x0004u
+#define ILD_SELECTED ILD_BLEND50
+#define ILD_BLEND ILD_BLEND50
+#define ILD_MASK 0x0010u
+#define ILD_IMAGE 0x0020u
 
 HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int cInitial, int cGrow);
 BOOL ImageList_Destroy(HIMAGELIST himl);
@@ -116,6 +127,21 @@ int ImageList_ReplaceIcon(HIMAGELIST himl, int i, HICON hicon);
 #define ImageList_AddIcon(himl, hicon) ImageList_ReplaceIcon(himl, -1, hicon)
 BOOL ImageList_Remove(HIMAGELIST himl, int i);
 COLORREF ImageList_SetBkColor(HIMAGELIST himl, COLORREF clrBk);
+COLORREF ImageList_GetBkColor(HIMAGELIST himl);
+
+// Drawing an image on a device context. A list with ILC_MASK draws its
+// images' transparent pixels in its background colour (ILD_NORMAL) or not
+// at all (ILD_TRANSPARENT, or a background of CLR_NONE); a list without it
+// draws them in its background colour, black for CLR_NONE. ILD_BLEND25 and
+// ILD_BLEND50 mix the image with the foreground colour (CLR_DEFAULT: the
+// highlight colour); ILD_MASK draws the mask alone. ImageList_DrawEx draws
+// the top-left dx x dy part (0: all) and takes the background from rgbBk
+// (CLR_DEFAULT: the list's).
+struct HDC__;
+typedef HDC__* HDC;
+BOOL ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyle);
+BOOL ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, int dx, int dy, COLORREF rgbBk,
+                      COLORREF rgbFg, UINT fStyle);
 BOOL ImageList_GetIconSize(HIMAGELIST himl, int* cx, int* cy);
 
 namespace vel {
@@ -124,6 +150,9 @@ namespace vel {
 int ImageListSetPixels(HIMAGELIST himl, int index, const DWORD* argb, int width, int height);
 // Tests: one pixel (0xAARRGGBB) of an image of the list; 0 when there is none.
 DWORD ImageListPixel(HIMAGELIST himl, int index, int x, int y);
+// Tests: the view a list view shows (LVS_ICON, LVS_REPORT, LVS_SMALLICON or
+// LVS_LIST), -1 for a window that is none.
+int ListViewShownTypeForTest(HWND hWnd);
 } // namespace vel
 
 // The drag image of an image list (one at a time): positions are relative to

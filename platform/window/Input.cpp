@@ -3,6 +3,7 @@
 #include "platform/window/WindowInternal.h"
 
 #include "platform/resources/Resources.h"
+#include "platform/window/Icons.h"
 
 #include <xcb/xcb.h>
 #include <unistd.h>
@@ -723,6 +724,7 @@ BOOL DestroyIcon(HICON hIcon)
     if (!e)
         return FALSE;
     e->image = QImage();
+    vel::win::ForgetIconBits(hIcon);
     return TRUE;
 }
 

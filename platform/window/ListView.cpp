@@ -22,9 +22,15 @@ namespace {
 
 struct ImageList {
     int cx = 16, cy = 16;
+    UINT flags = 0;
+    COLORREF bk = CLR_NONE;
     std::vector<QPixmap> images;
+    // The same pictures as top-down 0xAARRGGBB pixels, for drawing on
+    // device contexts.
+    std::vector<std::vector<DWORD>> pixels;
     bool alive = true;
 };
+
 std::vector<std::unique_ptr<ImageList>> g_lists;
 
 ImageList* ListOf(HIMAGELIST h)
@@ -35,15 +41,43 @@ ImageList* ListOf(HIMAGELIST h)
     return g_lists[i - 1].get();
 }
 
+// Puts a picture at index (appended when out of range); returns its index.
+int StoreImage(ImageList* l, int index, const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    std::vector<DWORD> pixels(static_cast<size_t>(image.width()) * static_cast<size_t>(image.height()));
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width()), image.constScanLine(y),
+                    static_cast<size_t>(image.width()) * 4);
+    const QPixmap pixmap = QPixmap::fromImage(image);
+    if (index < 0 || index >= static_cast<int>(l->images.size())) {
+        l->images.push_back(pixmap);
+        l->pixels.push_back(std::move(pixels));
+        return static_cast<int>(l->images.size()) - 1;
+    }
+    l->images[static_cast<size_t>(index)] = pixmap;
+    l->pixels[static_cast<size_t>(index)] = std::move(pixels);
+    return index;
+}
+
 enum { ImageRole = Qt::UserRole + 1, ParamRole, StateRole };
+
+// A picture at the list's size: unchanged when it has that size already.
+QImage ScaledPicture(const QImage& image, int cx, int cy)
+{
+    if (image.width() == cx && image.height() == cy)
+        return image;
+    return image.scaled(cx, cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
 
 } // namespace
 
-HIMAGELIST ImageList_Create(int cx, int cy, UINT, int, int)
+HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int, int)
 {
     auto list = std::make_unique<ImageList>();
     list->cx = std::max(1, cx);
     list->cy = std::max(1, cy);
+    list->flags = flags;
     g_lists.push_back(std::move(list));
     return reinterpret_cast<HIMAGELIST>(static_cast<uintptr_t>(g_lists.size()));
 }
@@ -55,6 +89,7 @@ BOOL ImageList_Destroy(HIMAGELIST himl)
         return FALSE;
     l->alive = false;
     l->images.clear();
+    l->pixels.clear();
     return TRUE;
 }
 
@@ -70,13 +105,7 @@ int ImageList_ReplaceIcon(HIMAGELIST himl, int i, HICON hicon)
     QImage image = vel::win::IconImage(hicon);
     if (!l || image.isNull())
         return -1;
-    QPixmap pixmap = QPixmap::fromImage(image.scaled(l->cx, l->cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    if (i < 0 || i >= static_cast<int>(l->images.size())) {
-        l->images.push_back(pixmap);
-        return static_cast<int>(l->images.size()) - 1;
-    }
-    l->images[static_cast<size_t>(i)] = pixmap;
-    return i;
+    return StoreImage(l, i, ScaledPicture(image, l->cx, l->cy));
 }
 
 BOOL ImageList_Remove(HIMAGELIST himl, int i)
@@ -86,15 +115,45 @@ BOOL ImageList_Remove(HIMAGELIST himl, int i)
         return FALSE;
     if (i < 0) {
         l->images.clear();
+        l->pixels.clear();
         return TRUE;
     }
     if (i >= static_cast<int>(l->images.size()))
         return FALSE;
     l->images.erase(l->images.begin() + i);
+    l->pixels.erase(l->pixels.begin() + i);
     return TRUE;
 }
 
-COLORREF ImageList_SetBkColor(HIMAGELIST, COLORREF) { return CLR_NONE; }
+COLORREF ImageList_SetBkColor(HIMAGELIST himl, COLORREF clrBk)
+{
+    ImageList* l = ListOf(himl);
+    if (!l)
+        return CLR_NONE;
+    COLORREF old = l->bk;
+    l->bk = clrBk;
+    return old;
+}
+
+COLORREF ImageList_GetBkColor(HIMAGELIST himl)
+{
+    ImageList* l = ListOf(himl);
+    return l ? l->bk : CLR_NONE;
+}
+
+bool vel::win::ImageListPicture(HIMAGELIST himl, int index, const DWORD** argb, int* cx, int* cy, UINT* flags,
+                                COLORREF* bk)
+{
+    ImageList* l = ListOf(himl);
+    if (!l || index < 0 || index >= static_cast<int>(l->pixels.size()))
+        return false;
+    *argb = l->pixels[static_cast<size_t>(index)].data();
+    *cx = l->cx;
+    *cy = l->cy;
+    *flags = l->flags;
+    *bk = l->bk;
+    return true;
+}
 
 BOOL ImageList_GetIconSize(HIMAGELIST himl, int* cx, int* cy)
 {
@@ -114,13 +173,7 @@ int vel::ImageListSetPixels(HIMAGELIST himl, int index, const DWORD* argb, int w
     if (!l || !argb || width <= 0 || height <= 0)
         return -1;
     QImage image(reinterpret_cast<const uchar*>(argb), width, height, QImage::Format_ARGB32);
-    QPixmap pixmap = QPixmap::fromImage(image.scaled(l->cx, l->cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    if (index < 0 || index >= static_cast<int>(l->images.size())) {
-        l->images.push_back(pixmap);
-        return static_cast<int>(l->images.size()) - 1;
-    }
-    l->images[static_cast<size_t>(index)] = pixmap;
-    return index;
+    return StoreImage(l, index, ScaledPicture(image, l->cx, l->cy));
 }
 
 DWORD vel::ImageListPixel(HIMAGELIST himl, int index, int x, int y)
@@ -132,6 +185,16 @@ DWORD vel::ImageListPixel(HIMAGELIST himl, int index, int x, int y)
     if (x < 0 || y < 0 || x >= image.width() || y >= image.height())
         return 0;
     return static_cast<DWORD>(image.pixel(x, y));
+}
+
+int vel::ListViewShownTypeForTest(HWND hWnd)
+{
+    QAbstractItemView* view = vel::win::ListViewOf(hWnd);
+    if (qobject_cast<QTreeView*>(view))
+        return LVS_REPORT;
+    if (auto* list = qobject_cast<QListView*>(view))
+        return list->viewMode() == QListView::IconMode ? LVS_ICON : LVS_LIST;
+    return -1;
 }
 
 namespace vel {
@@ -255,10 +318,15 @@ QAbstractItemView* ListViewOf(HWND hWnd)
     return w ? qobject_cast<QAbstractItemView*>(w->widget.data()) : nullptr;
 }
 
-QWidget* CreateListView(Window* w, QWidget* parent)
+namespace {
+
+enum { ColumnWidthRole = Qt::UserRole + 2 };
+
+// A view of the list's type over its model: a tree with a header for the
+// report view, a list for the others.
+QAbstractItemView* BuildView(Window* w, QWidget* parent, QStandardItemModel* model)
 {
     HWND h = w->hwnd;
-    auto* model = new QStandardItemModel(0, 1);
     QAbstractItemView* view;
     if ((w->style & LVS_TYPEMASK) == LVS_REPORT) {
         auto* tree = new QTreeView(parent);
@@ -268,6 +336,11 @@ QWidget* CreateListView(Window* w, QWidget* parent)
         tree->setModel(model);
         tree->header()->setVisible(!(w->style & LVS_NOCOLUMNHEADER));
         tree->header()->setStretchLastSection(false);
+        for (int c = 0; c < model->columnCount(); ++c) {
+            QVariant width = model->headerData(c, Qt::Horizontal, ColumnWidthRole);
+            if (width.isValid())
+                tree->setColumnWidth(c, width.toInt());
+        }
         view = tree;
     } else {
         auto* list = new QListView(parent);
@@ -314,6 +387,96 @@ QWidget* CreateListView(Window* w, QWidget* parent)
                        g_states.end());
     });
     return view;
+}
+
+// The icons of the image list the view type shows, at its size.
+void ApplyIcons(Window* w, QAbstractItemView* view)
+{
+    ListState& st = StateOf(w->hwnd);
+    const DWORD type = w->style & LVS_TYPEMASK;
+    if (ImageList* l = ListOf(type == LVS_ICON ? st.normal : st.small))
+        view->setIconSize(QSize(l->cx, l->cy));
+    for (int r = 0; r < w->model->rowCount(); ++r)
+        ApplyIcon(w, w->model->item(r));
+}
+
+} // namespace
+
+QWidget* CreateListView(Window* w, QWidget* parent)
+{
+    return BuildView(w, parent, new QStandardItemModel(0, 1));
+}
+
+void ListViewStyleChanged(Window* w, DWORD oldStyle)
+{
+    QAbstractItemView* view = ListViewOf(w->hwnd);
+    QStandardItemModel* model = w->model;
+    if (!view || !model)
+        return;
+    const DWORD style = w->style;
+    const bool wasReport = (oldStyle & LVS_TYPEMASK) == LVS_REPORT;
+    const bool report = (style & LVS_TYPEMASK) == LVS_REPORT;
+    view->setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                                   : QAbstractItemView::ExtendedSelection);
+    if (wasReport == report) {
+        if (auto* list = qobject_cast<QListView*>(view))
+            list->setViewMode((style & LVS_TYPEMASK) == LVS_ICON ? QListView::IconMode : QListView::ListMode);
+        if (auto* tree = qobject_cast<QTreeView*>(view))
+            tree->header()->setVisible(!(style & LVS_NOCOLUMNHEADER));
+        if (((oldStyle ^ style) & LVS_TYPEMASK) != 0)
+            ApplyIcons(w, view);
+        return;
+    }
+
+    // Between the report view and the others the view is made anew over the
+    // same model: items, columns, selection and image lists stay.
+    HWND h = w->hwnd;
+    const ListState state = StateOf(h);
+    std::vector<int> selected;
+    for (const QModelIndex& i : view->selectionModel()->selectedRows())
+        selected.push_back(i.row());
+    const int current = view->selectionModel()->currentIndex().row();
+    if (auto* tree = qobject_cast<QTreeView*>(view))
+        for (int c = 0; c < model->columnCount(); ++c)
+            model->setHeaderData(c, Qt::Horizontal, tree->columnWidth(c), ColumnWidthRole);
+    const bool focused = view->hasFocus();
+
+    // The old view lets go of the model and of the window; it goes once the
+    // events under way are done with it.
+    QObject::disconnect(view, &QObject::destroyed, nullptr, nullptr);
+    ++w->suppress;
+    model->setParent(nullptr);
+    view->setModel(nullptr);
+    --w->suppress;
+    QAbstractItemView* fresh = BuildView(w, view->parentWidget(), model);
+    if (view->isWindow())
+        fresh->setWindowFlags(view->windowFlags());
+    fresh->setGeometry(view->geometry());
+    fresh->setFont(view->font());
+    fresh->setPalette(view->palette());
+    fresh->setAutoFillBackground(view->autoFillBackground());
+    fresh->setAcceptDrops(view->acceptDrops());
+    fresh->stackUnder(view);
+    view->hide();
+    view->deleteLater();
+    w->widget = fresh;
+    QObject::connect(fresh, &QObject::destroyed, [h]() {
+        if (Window* gone = Find(h))
+            gone->widget = nullptr;
+    });
+    InstallEventBridge(w, fresh);
+    StateOf(h) = state;
+    ApplyIcons(w, fresh);
+    ++w->suppress;
+    for (int row : selected)
+        fresh->selectionModel()->select(model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (current >= 0)
+        fresh->selectionModel()->setCurrentIndex(model->index(current, 0), QItemSelectionModel::NoUpdate);
+    --w->suppress;
+    fresh->setEnabled(!(style & WS_DISABLED));
+    fresh->setVisible((style & WS_VISIBLE) != 0);
+    if (focused)
+        fresh->setFocus(Qt::OtherFocusReason);
 }
 
 LRESULT ListViewProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam, bool* handled)
@@ -502,8 +665,11 @@ LRESULT ListViewProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam, bool* ha
             Qt::Alignment a = (col->fmt & 3) == LVCFMT_RIGHT ? Qt::AlignRight : (col->fmt & 3) == LVCFMT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
             model->setHeaderData(index, Qt::Horizontal, static_cast<int>(a | Qt::AlignVCenter), Qt::TextAlignmentRole);
         }
-        if (auto* tree = qobject_cast<QTreeView*>(view); tree && (col->mask & LVCF_WIDTH))
-            tree->setColumnWidth(index, col->cx);
+        if (col->mask & LVCF_WIDTH) {
+            model->setHeaderData(index, Qt::Horizontal, col->cx, ColumnWidthRole);
+            if (auto* tree = qobject_cast<QTreeView*>(view))
+                tree->setColumnWidth(index, col->cx);
+        }
         return index;
     }
     case LVM_DELETECOLUMN:
@@ -518,6 +684,8 @@ LRESULT ListViewProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam, bool* ha
                 tree->resizeColumnToContents(static_cast<int>(wParam));
             else
                 tree->setColumnWidth(static_cast<int>(wParam), cx);
+            model->setHeaderData(static_cast<int>(wParam), Qt::Horizontal, tree->columnWidth(static_cast<int>(wParam)),
+                                 ColumnWidthRole);
         }
         return TRUE;
     case LVM_ENSUREVISIBLE:

@@ -600,7 +600,10 @@ LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR value)
     switch (nIndex) {
     case GWL_STYLE: {
         DWORD style = static_cast<DWORD>(value);
+        const DWORD previous = w->style;
         w->style = style;
+        if (w->kind == vel::win::Kind::ListView)
+            vel::win::ListViewStyleChanged(w, previous);
         vel::win::ApplyEnabled(w);
         if (w->widget)
             w->widget->setVisible((style & WS_VISIBLE) != 0);

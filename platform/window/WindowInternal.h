@@ -3,6 +3,7 @@
 // header; it is the one place where Qt types meet the window table.
 #pragma once
 
+#include "platform/window/CommCtrl.h"
 #include "platform/window/WinUser.h"
 
 #include <QImage>
@@ -86,6 +87,9 @@ void CheckRadioInGroup(Window* w);
 HICON IconFromImage(const QImage& image, POINT hotSpot, bool cursor);
 QImage IconImage(HICON icon);
 bool IconHotSpot(HICON icon, POINT* hotSpot);
+// An image of an image list as top-down 0xAARRGGBB pixels of the list's
+// size, with the list's flags and background colour.
+bool ImageListPicture(HIMAGELIST himl, int index, const DWORD** argb, int* cx, int* cy, UINT* flags, COLORREF* bk);
 QFont FontOf(HFONT font);
 HFONT FontHandle(const QFont& font);
 
@@ -111,6 +115,9 @@ bool DropFiles(Window* w, const QMimeData* mime, QPoint pos);
 
 // List views.
 QAbstractItemView* ListViewOf(HWND hWnd);
+// A list view's style changed (SetWindowLong): its view type follows, with
+// its items, columns, selection and image lists.
+void ListViewStyleChanged(Window* w, DWORD oldStyle);
 
 // The screen position of the last mouse event from the host (on any widget).
 POINT LastMousePoint();

@@ -6,6 +6,7 @@
 #define IDI_TEST 128
 #define IDC_TEST_CURSOR 129
 #define IDB_TEST 130
+#define IDB_TEST_CHECKS 131
 #define IDC_TEST_OK 1000
 #define IDC_TEST_EDIT 1001
 #define IDC_TEST_COMBO 1002
