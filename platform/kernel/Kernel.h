@@ -226,6 +226,11 @@ DWORD ErrorFromErrno(int err);
 // notice a folder that contains itself). FALSE, with the last error set,
 // when the path names nothing.
 BOOL GetFileIdentity(LPCSTR lpFileName, ULONGLONG* pVolume, ULONGLONG* pIndex);
+// TRUE when the path, links followed, is a plain file (no folder, device,
+// pipe or socket).
+BOOL IsRegularFile(LPCSTR lpFileName);
+// Lets whoever may read the file run it too (a program written by copying).
+BOOL SetExecutable(LPCSTR lpFileName);
 
 // The status for exit(): a code that the host would read as 0 (a non-zero
 // multiple of 256) becomes 1; others keep their low 8 bits (-7 gives 249).
