@@ -357,6 +357,11 @@ void CtlColor(Window* w, UINT msg)
             pal.setColor(QPalette::Window, colour);
             pal.setColor(QPalette::Base, colour);
             pal.setColor(QPalette::Button, colour);
+            // Disabled text in the system's grey text colour, which stays
+            // readable on the light grey that dialogs give disabled controls.
+            const QColor grayText(0x80, 0x80, 0x80);
+            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+                pal.setColor(QPalette::Disabled, role, grayText);
             w->ctlColour = log.lbColor;
             w->ctlColourSet = true;
             widget->setAutoFillBackground(true);
