@@ -2,6 +2,8 @@
 // at the play range's end, and every material with its medium inside, in
 // whatever form the project holds it.
 #include "editor/export/ExportDatabase.h"
+#include "editor/export/SaverExport.h"
+#include "engine/database/OwnSaverFile.h"
 #include "engine/database/CEnvironmentSet.h"
 #include "engine/database/CMemBlock.h"
 #include "engine/database/CObjectData.h"
@@ -305,6 +307,31 @@ TEST_F(ExportDatabase, NoMaterialAndCancelsStopTheBuild)
     ASSERT_EQ(BuildExportDatabase(m_source, m_out.c_str()), EXPORTDB_OK);
     EXPECT_EQ(std::string(player.caption), "Orvanta ﾌｧｲﾙ 出力中");
     EXPECT_EQ(TempFolder::Read(m_project), m_projectBytes);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExportDatabase, WholeExportLeavesOnlyTheOutputAndNeverReplacesTheProject)
+{
+    std::filesystem::create_directory(m_folder / "tmp");
+    CSaverExportRequest request;
+    request.m_Source = m_source;
+    request.m_strTemplate = VEL_SAVER_PROGRAM;
+    request.m_strOutput = (m_folder / "Out.scr").c_str();
+    request.m_strProjectFile = (m_folder / "Project.vlm").c_str();
+    request.m_strWorkingCopy = m_project.c_str();
+    request.m_strTempDir = (m_folder / "tmp/").c_str();
+    CString error;
+    ASSERT_EQ(ExportSaverFile(request, &error), EXPORTDB_OK) << error.GetString();
+    EXPECT_TRUE(IsOwnSaverFile(request.m_strOutput));
+    EXPECT_TRUE(std::filesystem::is_empty(m_folder / "tmp"));
+
+    request.m_strOutput = m_project.c_str();
+    EXPECT_EQ(ExportSaverFile(request, &error), EXPORTDB_FAILED);
+    EXPECT_EQ(TempFolder::Read(m_project), m_projectBytes);
+    EXPECT_TRUE(std::filesystem::is_empty(m_folder / "tmp"));
 }
 
 } // namespace
