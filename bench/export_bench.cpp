@@ -16,6 +16,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -68,12 +69,14 @@ long StatusKiB(const char* key)
     return 0;
 }
 
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
 void BM_ReadProgramOnce(benchmark::State& state)
 {
-    const std::string& program = Files().program;
+    // The same fresh copy as the title's, so that both read it alike.
+    const std::string program = Files().folder + "Read.scr";
     for (auto _ : state) {
+        state.PauseTiming();
+        fs::copy_file(Files().program, program, fs::copy_options::overwrite_existing);
+        state.ResumeTiming();
         std::ifstream in(program, std::ios::binary | std::ios::ate);
         std::string bytes(size_t(in.tellg()), '\0');
         in.seekg(0).read(&bytes[0], std::streamsize(bytes.size()));
@@ -110,27 +113,53 @@ void BM_PackAndCopyProgram(benchmark::State& state)
 }
 BENCHMARK(BM_PackAndCopyProgram)->Unit(benchmark::kMillisecond);
 
-void BM_WriteSaverFile(benchmark::State& state)
+void FillJob(CSaverFileJob& job)
 {
-    CSaverFileJob job;
     job.m_strTemplate = Files().program.c_str();
     job.m_strDatabase = Files().database.c_str();
     job.m_strOutput = (Files().folder + "Out.scr").c_str();
     job.m_strTempDir = Files().folder.c_str();
-    double peakRatio = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+}
+
+// The memory one write takes above what the process held before it, in a
+// child of its own so that nothing of the benchmark's own run counts: a
+// forked child's peak starts at its size at the fork.
+double PeakOfOneWrite()
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return -1;
+    pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        CSaverFileJob job;
+        FillJob(job);
         const long before = StatusKiB("VmRSS");
-        ResetPeak();
-        state.ResumeTiming();
+        const int result = WriteSaverFile(job);
+        const long grown = result == SAVERFILE_OK ? StatusKiB("VmHWM") - before : -1;
+        if (write(pipeEnds[1], &grown, sizeof grown) != ssize_t(sizeof grown))
+            _exit(1);
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    long grown = -1;
+    if (read(pipeEnds[0], &grown, sizeof grown) != ssize_t(sizeof grown))
+        grown = -1;
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return grown < 0 ? -1 : double(grown) * 1024.0;
+}
+
+void BM_WriteSaverFile(benchmark::State& state)
+{
+    CSaverFileJob job;
+    FillJob(job);
+    for (auto _ : state) {
         if (WriteSaverFile(job) != SAVERFILE_OK)
             state.SkipWithError("write failed");
-        state.PauseTiming();
-        const double peak = double(StatusKiB("VmHWM") - before) * 1024.0;
-        peakRatio = std::max(peakRatio, peak / double(kMediaSize));
-        state.ResumeTiming();
     }
-    state.counters["peak_over_largest_medium"] = peakRatio;
+    state.counters["peak_over_largest_medium"] = PeakOfOneWrite() / double(kMediaSize);
     fs::remove(Files().folder + "Out.scr");
 }
 BENCHMARK(BM_WriteSaverFile)->Unit(benchmark::kMillisecond);

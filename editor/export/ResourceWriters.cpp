@@ -9,7 +9,11 @@
 #include "platform/resources/ResourceUpdate.h"
 #include "resources/saver/SaverVersion.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -54,7 +58,11 @@ bool ReadRegularFile(LPCTSTR lpszPath, ULONGLONG nLimit, std::vector<BYTE>& out)
 // Code page 932 to UTF-16 with the terminating zero unit.
 bool WidenWithZero(const std::string& text, std::u16string& out)
 {
-    if (!Cp932ToUtf16(text, out))
+    // Plain ASCII is the same in both code pages; only other texts need the
+    // converter, whose set-up costs more than the whole search.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return BYTE(c) < 0x80; }))
+        out.assign(text.begin(), text.end());
+    else if (!Cp932ToUtf16(text, out))
         return false;
     out.push_back(u'\0');
     return true;
@@ -165,32 +173,27 @@ int ReplaceWideTextInFile(LPCTSTR lpszPath, LPCTSTR lpszText, LPCTSTR lpszPlaceh
         return REPLACE_FILEERROR;
     try {
         const ULONGLONG length = file.GetLength();
-        std::vector<BYTE> bytes;
-        try {
-            bytes.resize(size_t(length));
-        } catch (const std::bad_alloc&) {
+        std::unique_ptr<BYTE[]> bytes(new (std::nothrow) BYTE[size_t(length) + 1]);
+        if (!bytes)
             return REPLACE_NOMEMORY;
-        }
         size_t got = 0;
-        while (got < bytes.size()) {
-            UINT n = file.Read(bytes.data() + got, UINT(std::min<size_t>(bytes.size() - got, 0x40000000)));
+        while (got < length) {
+            UINT n = file.Read(bytes.get() + got, UINT(std::min<ULONGLONG>(length - got, 0x40000000)));
             if (n == 0)
                 return REPLACE_FILEERROR;
             got += n;
         }
-        // Every occurrence, from the end down; only the slots that change
-        // are written back, which leaves the same file as writing it whole.
-        const size_t need = slot.size();
-        if (bytes.size() >= need) {
-            const BYTE first = slot[0];
-            const BYTE* base = bytes.data();
-            for (size_t p = bytes.size() - need + 1; p-- > 0;) {
-                if (base[p] != first || std::memcmp(base + p, slot.data(), need) != 0)
-                    continue;
-                std::memcpy(bytes.data() + p, fill.data(), fill.size());
-                file.Seek(LONGLONG(p), CFile::begin);
-                file.Write(fill.data(), UINT(fill.size()));
-            }
+        // Every occurrence. A slot ends in a zero unit and the placeholder
+        // holds none, so occurrences never overlap and their order does not
+        // matter; only the slots that change are written back, which leaves
+        // the same file as writing it whole.
+        // The search runs on the placeholder's first byte, which programs
+        // hold far more rarely than the zero bytes its end is made of.
+        const std::string_view hay(reinterpret_cast<const char*>(bytes.get()), size_t(length));
+        const std::string_view needle(reinterpret_cast<const char*>(slot.data()), slot.size());
+        for (size_t at = hay.find(needle); at != std::string_view::npos; at = hay.find(needle, at + needle.size())) {
+            file.Seek(LONGLONG(at), CFile::begin);
+            file.Write(fill.data(), UINT(fill.size()));
         }
         file.Close();
     } catch (CException* e) {

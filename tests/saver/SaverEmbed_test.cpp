@@ -6,6 +6,7 @@
 #include "engine/database/CWorldObjectTableSet.h"
 #include "engine/media/CBKObjectData.h"
 #include "platform/kernel/Mutex.h"
+#include "support/LeftCopies.h"
 #include "support/SaverDisplayTest.h"
 #include "support/RecordFileBuilder.h"
 #include "support/SaverRun.h"
@@ -26,6 +27,7 @@
 #include <vector>
 
 using namespace recordfile;
+using veltest::LeftCopies;
 
 namespace {
 
@@ -54,20 +56,6 @@ std::string Project(const std::string& background, const std::string& kind, bool
 std::string SaverRow(const std::string& child)
 {
     return std::string(1, '\1') + U32(uint32_t(child.size())) + child + '\0' + U32(0) + '\0';
-}
-
-// Files in the temporary folder besides the caches, the cleanup lists and
-// the extracted child saver: copies of media and the like.
-std::vector<std::string> LeftCopies(const std::string& dir)
-{
-    std::vector<std::string> left;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) {
-        const std::string name = e.path().filename().string();
-        const std::string ext = e.path().extension().string();
-        if (ext != ".ddh" && ext != ".scr" && name.rfind("Velmoriadef.fil", 0) != 0)
-            left.push_back(name);
-    }
-    return left;
 }
 
 bool Near(uint32_t a, uint32_t b)

@@ -8,6 +8,7 @@
 #include "engine/database/CWorldObjectTableSet.h"
 #include "engine/database/KeyLine.h"
 #include "engine/media/CBKObjectData.h"
+#include "support/LeftCopies.h"
 #include "support/PictureBuilders.h"
 #include "support/SaverDisplayTest.h"
 #include "support/RecordFileBuilder.h"
@@ -30,6 +31,7 @@
 #include <vector>
 
 using namespace recordfile;
+using veltest::LeftCopies;
 
 namespace {
 
@@ -90,21 +92,6 @@ std::string ProjectBytes(int forcedExitKey, bool withCopy = false)
                  {CObjectTableSet::kTableName, materials},
                  {CWorldObjectTableSet::kTableName,
                   {Record({L(0), T("ev0"), T("赤"), T(CWorldObjectTableSet::kPositionText), T(script), B("")})}}});
-}
-
-// What a run leaves in its temporary folder besides what the next run
-// reuses (the database cache, the cleanup list, an extracted child saver):
-// copies of media and the like.
-std::vector<std::string> LeftCopies(const std::string& dir)
-{
-    std::vector<std::string> left;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) {
-        const std::string name = e.path().filename().string();
-        const std::string ext = e.path().extension().string();
-        if (ext != ".ddh" && ext != ".scr" && name.rfind("Velmoriadef.fil", 0) != 0)
-            left.push_back(name);
-    }
-    return left;
 }
 
 bool Near(uint32_t a, uint32_t b, int tolerance)
