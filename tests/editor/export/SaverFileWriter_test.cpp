@@ -145,6 +145,7 @@ TEST_F(SaverFileWriter, PlayerFileIsTheBlockAlone)
     EXPECT_EQ(file.substr(0, APPENDED_MARKER_SIZE), std::string(AppendedDataMarker, APPENDED_MARKER_SIZE));
     EXPECT_EQ(file.substr(file.size() - 7), std::string("\0\0\0\0END", 7));
     EXPECT_EQ(Payload(m_folder / "Sky.orv"), SmallDatabase());
+    EXPECT_FALSE(IsOwnSaverFile((m_folder / "Sky.orv").c_str())) << "no program part, no version block";
 }
 
 TEST_F(SaverFileWriter, FailuresAndCancelsKeepTheOldOutputAndLeaveNothing)
