@@ -52,4 +52,32 @@ BOOL GetFileStamp(LPCSTR lpFileName, FileStamp* pStamp)
     return TRUE;
 }
 
+BOOL IsRegularFile(LPCSTR lpFileName)
+{
+    std::string host;
+    if (lpFileName == nullptr || *lpFileName == '\0' || !HostPathFromCp932(lpFileName, host))
+        return FALSE;
+    struct stat st;
+    return ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? TRUE : FALSE;
+}
+
+BOOL SetExecutable(LPCSTR lpFileName)
+{
+    std::string host;
+    if (lpFileName == nullptr || *lpFileName == '\0' || !HostPathFromCp932(lpFileName, host))
+        return FALSE;
+    struct stat st;
+    if (::stat(host.c_str(), &st) != 0) {
+        SetLastError(HostOpenError(errno, host));
+        return FALSE;
+    }
+    const mode_t exec = ((st.st_mode & S_IRUSR) ? S_IXUSR : 0) | ((st.st_mode & S_IRGRP) ? S_IXGRP : 0) |
+                        ((st.st_mode & S_IROTH) ? S_IXOTH : 0);
+    if (::chmod(host.c_str(), (st.st_mode & 07777) | exec) != 0) {
+        SetLastError(HostOpenError(errno, host));
+        return FALSE;
+    }
+    return TRUE;
+}
+
 } // namespace vel

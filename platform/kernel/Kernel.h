@@ -243,6 +243,11 @@ DWORD ErrorFromErrno(int err);
 // notice a folder that contains itself). FALSE, with the last error set,
 // when the path names nothing.
 BOOL GetFileIdentity(LPCSTR lpFileName, ULONGLONG* pVolume, ULONGLONG* pIndex);
+// TRUE when the path, links followed, is a plain file (no folder, device,
+// pipe or socket).
+BOOL IsRegularFile(LPCSTR lpFileName);
+// Lets whoever may read the file run it too (a program written by copying).
+BOOL SetExecutable(LPCSTR lpFileName);
 
 // What tells one state of a file's contents from another: its identity, its
 // length and the times of its last write and status change in nanoseconds.

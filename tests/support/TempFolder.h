@@ -46,8 +46,17 @@ public:
     }
     static std::string Read(const std::string& path)
     {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // In one read: tests compare whole programs of tens of megabytes.
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        if (!in)
+            return std::string();
+        const std::streamoff size = in.tellg();
+        if (size <= 0)
+            return std::string(std::istreambuf_iterator<char>(in.seekg(0)), std::istreambuf_iterator<char>());
+        std::string bytes(size_t(size), '\0');
+        in.seekg(0).read(&bytes[0], size);
+        bytes.resize(size_t(in.gcount()));
+        return bytes;
     }
 
 private:
