@@ -43,18 +43,18 @@ struct Rgb {
 // A BMP of 8 x 8 pixels: the top half one colour, the bottom half another.
 std::string TwoBandBmp(Rgb top, Rgb bottom)
 {
-    picture::BmpSpec spec;
-    spec.width = 8;
-    spec.height = 8;
+    picture::BmpSpec layout;
+    layout.width = 8;
+    layout.height = 8;
     for (int row = 0; row < 8; ++row) {   // stored bottom row first
         const Rgb& c = row < 4 ? bottom : top;
         for (int x = 0; x < 8; ++x) {
-            spec.pixels.push_back(c.b);
-            spec.pixels.push_back(c.g);
-            spec.pixels.push_back(c.r);
+            layout.pixels.push_back(c.b);
+            layout.pixels.push_back(c.g);
+            layout.pixels.push_back(c.r);
         }
     }
-    picture::Bytes b = picture::MakeBmp(spec);
+    picture::Bytes b = picture::MakeBmp(layout);
     return std::string(b.begin(), b.end());
 }
 
