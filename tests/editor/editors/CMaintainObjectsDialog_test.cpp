@@ -28,6 +28,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -534,6 +535,7 @@ TEST_F(MaterialsDialogTest, TheIconStepReplacesOnlyAThumbnailOfTheList)
     pA->m_nImageIndex = 4;
     CObjectData::UpdatePictureIcon(pA, &green);
     EXPECT_TRUE(IsGreen(Pixel(4, 16, 2)));
+    pA->m_nImageIndex = 4;
 
     // Reading the row again takes the picture on disk into the thumbnail.
     Write("a.bmp", TwoBandBmp({0, 0, 255}, {255, 0, 0}));
@@ -541,6 +543,30 @@ TEST_F(MaterialsDialogTest, TheIconStepReplacesOnlyAThumbnailOfTheList)
     EXPECT_EQ(pA->m_nImageIndex, 4);
     EXPECT_TRUE(IsBlue(Pixel(4, 16, 2)));
     EXPECT_TRUE(IsRed(Pixel(4, 16, 29)));
+}
+
+TEST_F(MaterialsDialogTest, ASequenceShowsItsFirstPicture)
+{
+    std::filesystem::create_directory(m_folder + "seq");
+    Write("seq/a1.bmp", TwoBandBmp({0, 255, 0}, {0, 255, 0}));
+    Write("seq/a2.bmp", TwoBandBmp({255, 0, 0}, {255, 0, 0}));
+    OpenTable({Row(0, "Q", Path(m_folder + "seq/*.bmp"), "連続画像")});
+    m_dlg.ReloadMaterials();
+    CObjectData* pQ = Material("Q");
+    ASSERT_NE(pQ, nullptr);
+    ASSERT_EQ(pQ->m_nImageIndex, 4);
+    EXPECT_TRUE(IsGreen(Pixel(4, 16, 16)));
+
+    Write("seq/a1.bmp", TwoBandBmp({0, 0, 255}, {255, 0, 0}));
+    ASSERT_EQ(pQ->ReadDB(0), 0);
+    EXPECT_TRUE(IsBlue(Pixel(4, 16, 2)));
+    EXPECT_TRUE(IsRed(Pixel(4, 16, 29)));
+
+    Write("seq/a1.bmp", TwoBandBmp({0, 255, 0}, {0, 255, 0}));
+    ASSERT_EQ(pQ->ReloadMedia(), 0);
+    m_dlg.m_List.UpdateMaterialImage(pQ);
+    EXPECT_TRUE(IsGreen(Pixel(4, 16, 2)));
+    EXPECT_EQ(g_ObjectImageList.GetImageCount(), 5);
 }
 
 // A person looks at this one: the dialog with thumbnails of pictures.
