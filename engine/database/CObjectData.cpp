@@ -13,6 +13,7 @@
 #include "engine/database/SceneLists.h"
 #include "engine/media/CClockSurface.h"
 #include "engine/media/CContinuousPicture.h"
+#include "engine/media/CDIBitmap.h"
 #include "engine/media/CDrawSurface.h"
 #include "engine/media/CMovieClip.h"
 #include "engine/media/CSoundClip.h"
@@ -74,6 +75,8 @@ BOOL PathExists(const CString& path)
     finder.Close();
     return found;
 }
+
+CObjectData::IconHook g_IconHook = nullptr;
 
 const BYTE* BlobData(const CByteArray& blob) { return blob.GetData(); }
 DWORD BlobSize(const CByteArray& blob) { return DWORD(blob.GetSize()); }
@@ -578,15 +581,45 @@ INT CObjectData::ReadDB(DWORD nID)
             m_nID = kNoRowID;
         return loadRowFailed;
     }
-    if (m_strKind == kKindSound)
+    if (m_strKind == kKindPicture) {
+        UpdatePictureIcon(this, m_pPicture);
+    } else if (m_strKind == kKindSound) {
         m_nImageIndex = 0;
-    else if (m_strKind == kKindMovie)
+    } else if (m_strKind == kKindMovie) {
         m_nImageIndex = 1;
-    else if (m_strKind == kKindText)
+    } else if (m_strKind == kKindText) {
         m_nImageIndex = 2;
-    else if (m_strKind == kKindClock)
+    } else if (m_strKind == kKindClock) {
         m_nImageIndex = 3;
+    } else if (m_strKind == kKindContinuous && g_IconHook != nullptr) {
+        // Picture 0 of the set; a set without pictures gets a blank image.
+        CDrawSurface* pFirst = m_pContinuousPicture != nullptr ? m_pContinuousPicture->GetFrame(0) : nullptr;
+        CDIBitmap picture;
+        if (pFirst != nullptr && pFirst->ToDIBitmap(&picture) == 0)
+            UpdateIcon(this, &picture);
+        else
+            UpdateIcon(this, nullptr);
+    }
     return loadOK;
+}
+
+CObjectData::IconHook CObjectData::SetIconHook(IconHook hook)
+{
+    IconHook previous = g_IconHook;
+    g_IconHook = hook;
+    return previous;
+}
+
+void CObjectData::UpdateIcon(CObjectData* pObject, CDIBitmap* pPicture)
+{
+    if (g_IconHook != nullptr && pObject != nullptr)
+        g_IconHook(pObject, pPicture, nullptr);
+}
+
+void CObjectData::UpdatePictureIcon(CObjectData* pObject, CDrawSurface* pSurface)
+{
+    if (g_IconHook != nullptr && pObject != nullptr)
+        g_IconHook(pObject, nullptr, pSurface);
 }
 
 void CObjectData::RebindPlacements()

@@ -22,6 +22,7 @@
 
 class CClockSurface;
 class CContinuousPicture;
+class CDIBitmap;
 class CDrawSurface;
 class CGraphicMove;
 class CMovieClip;
@@ -55,7 +56,8 @@ public:
     // Composes the other data and writes the row with the material's ID.
     void WriteDB();
     // 0, 1 when no row has the ID, 2 when the row did not load. Placements
-    // of this material are rebound to its new media either way.
+    // of this material are rebound to its new media either way; a loaded
+    // picture or continuous-picture material gets its list image again.
     INT ReadDB(DWORD nID);
     // Recreates the medium from the source path: 0, or 1 (the old medium
     // stays).
@@ -69,6 +71,16 @@ public:
 
     void FreeMedia();
     void Reset();
+
+    // The material's image in the editor's materials list: made from the
+    // picture (a bitmap, or a picture surface; null gives a blank image) by
+    // the step the editor installs. The saver installs none, and nothing
+    // happens there.
+    typedef void (*IconHook)(CObjectData* pObject, CDIBitmap* pPicture, CDrawSurface* pSurface);
+    // Returns the step that was installed.
+    static IconHook SetIconHook(IconHook hook);
+    static void UpdateIcon(CObjectData* pObject, CDIBitmap* pPicture);
+    static void UpdatePictureIcon(CObjectData* pObject, CDrawSurface* pSurface);
 
     // Blob readers. Each looks only at the nLength bytes given.
     // TRUE for a NUL-terminated absolute path; the path is returned.

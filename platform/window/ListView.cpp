@@ -672,11 +672,21 @@ LRESULT ListViewProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam, bool* ha
         }
         return index;
     }
-    case LVM_DELETECOLUMN:
-        if (static_cast<int>(wParam) < 0 || static_cast<int>(wParam) >= model->columnCount())
+    case LVM_DELETECOLUMN: {
+        const int column = static_cast<int>(wParam);
+        if (column < 0 || column >= model->columnCount() ||
+            !model->headerData(column, Qt::Horizontal, Qt::UserRole).toBool())
             return FALSE;
-        model->removeColumn(static_cast<int>(wParam));
+        if (model->columnCount() > 1) {
+            model->removeColumn(column);
+            return TRUE;
+        }
+        // The last column goes: the items keep the plain column they started
+        // with, which the next inserted column takes over again.
+        for (int role : {int(Qt::UserRole), int(Qt::DisplayRole), int(Qt::TextAlignmentRole), int(ColumnWidthRole)})
+            model->setHeaderData(0, Qt::Horizontal, QVariant(), role);
         return TRUE;
+    }
     case LVM_SETCOLUMNWIDTH:
         if (auto* tree = qobject_cast<QTreeView*>(view)) {
             int cx = static_cast<int>(static_cast<SHORT>(LOWORD(lParam)));

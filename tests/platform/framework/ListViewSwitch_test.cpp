@@ -146,4 +146,27 @@ TEST_F(ListViewSwitchTest, SwitchingTheViewKeepsItemsSelectionAndImageLists)
     vel::ProcessPendingEvents();
 }
 
+// A report whose columns all went takes new ones, and their sub-items, as a
+// fresh report does.
+TEST_F(ListViewSwitchTest, ColumnsDeletedToTheLastComeBack)
+{
+    CSwitchDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_LIST_SWITCH));
+    CListCtrl& list = dlg.m_list;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(list.InsertColumn(0, "名前", LVCFMT_LEFT, 80), 0) << round;
+        EXPECT_EQ(list.InsertColumn(1, "種類", LVCFMT_LEFT, 50), 1) << round;
+        list.InsertItem(0, "時計", 0);
+        EXPECT_TRUE(list.SetItemText(0, 1, "watch")) << round;
+        EXPECT_EQ(list.GetItemText(0, 1), CString("watch")) << round;
+        list.DeleteAllItems();
+        EXPECT_TRUE(list.DeleteColumn(0)) << round;
+        EXPECT_TRUE(list.DeleteColumn(0)) << round;
+        EXPECT_FALSE(list.DeleteColumn(0)) << round;   // none left
+    }
+    list.InsertItem(0, "画像", 0);
+    EXPECT_EQ(list.GetItemText(0, 0), CString("画像"));
+    dlg.DestroyWindow();
+}
+
 } // namespace
