@@ -47,7 +47,7 @@ void ComposeOnPrimary(CDrawSurface* pFrame, IDirectDrawSurface* pPrimary)
         return;
     pPrimary->AddRef();
     pFrame->Release();
-    pFrame->Attach(pPrimary, view.m_pDXSurface, nullptr);
+    pFrame->Attach(pPrimary, view.m_pDXSurface, &view.m_Desc);
     pFrame->m_bDDBorrowed = 0;
     pFrame->m_bDXBorrowed = 0;
     view.m_pDXSurface = nullptr;
@@ -99,7 +99,8 @@ INT PresentFrameOn(CDisplayDevice* pDevice, CDrawSurface* pFrame, double dScale)
         // format becomes the primary itself after its first frame.
         CDrawSurface primary;
         const bool bPrimary = primary.Attach(pDevice->m_pPrimary, nullptr, nullptr) != FALSE;
-        if (bPrimary && bCovers && int(primary.GetWidth()) == nScreenWidth && int(primary.GetHeight()) == nScreenHeight) {
+        if (bPrimary && bCovers && int(primary.GetWidth()) == nScreenWidth &&
+            int(primary.GetHeight()) == nScreenHeight) {
             pFrame->Render(&primary, &dest, &source, FALSE, 0, 0, 1.0f, 0, 0);
             if (nFrameWidth == nScreenWidth && nFrameHeight == nScreenHeight &&
                 pFrame->GetBitCount() == primary.GetBitCount())
