@@ -1,7 +1,9 @@
 // What a user sees of one saver frame: a 640 x 480 frame presented on the
 // full-screen chain of a 640 x 480 mode, then the full-screen window's paint
 // (the frame stretched to the real screen) and the window system's copy of
-// the picture, beside one memcpy of the screen's bytes.
+// the picture, beside one memcpy of the screen's bytes. The frame is of the
+// mode's size and format, so after the first present it is the primary
+// itself and what remains is the paint.
 //
 // It needs the window system: run it under
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bench/present_bench

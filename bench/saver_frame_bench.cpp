@@ -4,7 +4,9 @@
 // the display device's full-screen chain (PresentFrameOn: back buffer
 // cleared, frame drawn on it, buffer copied to the primary, which the
 // window takes; a frame that covers the screen goes straight to the
-// primary). The scenes are the sample project the build makes and the 200
+// primary, and one of the screen's size and format is the primary itself
+// after its first frame, so the frames after it are composed on the
+// screen). The scenes are the sample project the build makes and the 200
 // placements of the scene benchmark over a black background;
 // BM_SceneEvaluateAndDraw is the scene's own evaluation and drawing of the
 // same frames, the baseline of BM_SaverFrameScene.

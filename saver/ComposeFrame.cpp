@@ -13,7 +13,9 @@ INT ComposeFrame(CDrawSurface* pTarget, int nFrame)
 {
     if (!pTarget)
         return 1;
-    pTarget->Fill(0);
+    // A background that covers the whole frame leaves nothing of a clear.
+    if (!g_pBackground || !g_pBackground->CoversTarget(pTarget))
+        pTarget->Fill(0);
     if (!g_pBackground)
         return 0;
     g_pBackground->Draw(std::max(nFrame, 1), pTarget, 0, 0, 1.0);

@@ -37,6 +37,23 @@ void ClearSurface(IDirectDrawSurface* pSurface)
     pSurface->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx);
 }
 
+// The frame surface becomes the primary itself (holding a reference of its
+// own), so that later frames are composed straight onto the screen; the
+// frame stays as it is when the primary cannot be attached.
+void ComposeOnPrimary(CDrawSurface* pFrame, IDirectDrawSurface* pPrimary)
+{
+    CDrawSurface view;
+    if (!view.Attach(pPrimary, nullptr, nullptr))
+        return;
+    pPrimary->AddRef();
+    pFrame->Release();
+    pFrame->Attach(pPrimary, view.m_pDXSurface, &view.m_Desc);
+    pFrame->m_bDDBorrowed = 0;
+    pFrame->m_bDXBorrowed = 0;
+    view.m_pDXSurface = nullptr;
+    view.m_pDDSurface = nullptr;
+}
+
 }  // namespace
 
 FrameFit FitFrame(int nScreenWidth, int nScreenHeight, int nFrameWidth, int nFrameHeight, double dScale)
@@ -70,16 +87,24 @@ INT PresentFrameOn(CDisplayDevice* pDevice, CDrawSurface* pFrame, double dScale)
     const FrameFit fit = FitFrame(nScreenWidth, nScreenHeight, nFrameWidth, nFrameHeight, dScale);
     const DRAWRECT source{0, 0, nFrameWidth, nFrameHeight};
     const DRAWRECT dest{fit.x, fit.y, fit.width, fit.height};
+    const bool bCovers = fit.x == 0 && fit.y == 0 && fit.width == nScreenWidth && fit.height == nScreenHeight;
+    // A frame that is the primary was composed on the screen: it shows.
+    if (bCovers && pFrame->m_pDDSurface == pDevice->m_pPrimary)
+        return 0;
 
     if (pDevice->m_pBackBuffer) {
         // A frame that covers the whole screen leaves nothing of the clear
         // and gives the primary the same pixels as the copy of the buffer:
-        // it goes straight to the primary.
+        // it goes straight to the primary. One of the screen's own size and
+        // format becomes the primary itself after its first frame.
         CDrawSurface primary;
         const bool bPrimary = primary.Attach(pDevice->m_pPrimary, nullptr, nullptr) != FALSE;
-        if (bPrimary && fit.x == 0 && fit.y == 0 && fit.width == nScreenWidth && fit.height == nScreenHeight &&
-            int(primary.GetWidth()) == nScreenWidth && int(primary.GetHeight()) == nScreenHeight) {
+        if (bPrimary && bCovers && int(primary.GetWidth()) == nScreenWidth &&
+            int(primary.GetHeight()) == nScreenHeight) {
             pFrame->Render(&primary, &dest, &source, FALSE, 0, 0, 1.0f, 0, 0);
+            if (nFrameWidth == nScreenWidth && nFrameHeight == nScreenHeight &&
+                pFrame->GetBitCount() == primary.GetBitCount())
+                ComposeOnPrimary(pFrame, pDevice->m_pPrimary);
             return 0;
         }
         ClearSurface(pDevice->m_pBackBuffer);

@@ -27,7 +27,12 @@ FrameFit FitFrame(int nScreenWidth, int nScreenHeight, int nFrameWidth, int nFra
 // Draws pFrame on the device's full-screen chain: with a back buffer the
 // buffer is cleared, the frame rendered onto it and the whole buffer copied
 // to the primary (no flip), except that a frame that covers the whole
-// screen is rendered straight onto the primary; without one the frame goes straight to the
+// screen is rendered straight onto the primary, and a frame of the
+// screen's own size and format then becomes the primary itself (pFrame is
+// attached to it, keeping a reference): the frames after it are composed on
+// the screen and presenting them draws nothing. While it is, the primary
+// lives on with it, so the device makes no new chain before the frame
+// surface is deleted. Without a back buffer the frame goes straight to the
 // primary, which is cleared only when the fitted size changes. Returns 0
 // (also when there is no device, frame or primary, and nothing is drawn).
 INT PresentFrameOn(CDisplayDevice* pDevice, CDrawSurface* pFrame, double dScale);

@@ -154,6 +154,8 @@ void CBKObjectData::SetDefaults()
     m_pFrameView = nullptr;
     m_nFrameViewSize = 0;
     m_hAtomClaim = nullptr;
+    m_bSolidSurface = FALSE;
+    m_nSolidPixel = 0;
     m_nRowID = 0;
 }
 
@@ -351,8 +353,14 @@ INT CBKObjectData::WriteDB(CObjectTableSet* pTable, INT embed)
 INT CBKObjectData::Draw(LONG nFrame, CDrawSurface* pTarget, LONG x, LONG y, double scale)
 {
     try {
+        // Whatever the other kinds draw on the surface is more than its colour.
+        if (m_nKind != bkColour)
+            m_bSolidSurface = FALSE;
         switch (m_nKind) {
         case bkColour:
+            if (FillSolid(pTarget, x, y, scale))
+                return 0;
+            break;
         case bkPicture:
             break;
         case bkMovie: {
@@ -402,8 +410,18 @@ INT CBKObjectData::Draw(LONG nFrame, CDrawSurface* pTarget, LONG x, LONG y, doub
     }
 }
 
+BOOL CBKObjectData::CoversTarget(CDrawSurface* pTarget)
+{
+    if (pTarget == nullptr || m_pBackSurface == nullptr || m_pBackSurface->m_pDDSurface == nullptr)
+        return FALSE;
+    if (m_nKind != bkColour && m_nKind != bkPicture)
+        return FALSE;
+    return m_pBackSurface->GetWidth() >= pTarget->GetWidth() && m_pBackSurface->GetHeight() >= pTarget->GetHeight();
+}
+
 BOOL CBKObjectData::DrawSaverPlaceholder()
 {
+    m_bSolidSurface = FALSE;
     SurfaceDC dc(m_pBackSurface);
     if (dc.get() == nullptr)
         return FALSE;
@@ -433,6 +451,8 @@ void CBKObjectData::ComposeMedia(CDrawSurface* pSurface)
 {
     if (pSurface == nullptr)
         return;
+    if (pSurface == m_pBackSurface)
+        m_bSolidSurface = FALSE;
     LONG W = LONG(pSurface->GetWidth());
     LONG H = LONG(pSurface->GetHeight());
     if (m_nKind == bkPicture && m_pPicture != nullptr) {
@@ -490,14 +510,52 @@ void CBKObjectData::ComposeMedia(CDrawSurface* pSurface)
 
 void CBKObjectData::FillColour()
 {
+    m_bSolidSurface = FALSE;
     if (m_pBackSurface == nullptr)
         return;
-    SurfaceDC dc(m_pBackSurface);
-    if (dc.get() == nullptr)
+    {
+        SurfaceDC dc(m_pBackSurface);
+        if (dc.get() == nullptr)
+            return;
+        CBrush brush(m_Colour & 0xFFFFFFu);
+        RECT rc = {0, 0, LONG(m_pBackSurface->GetWidth()), LONG(m_pBackSurface->GetHeight())};
+        dc.get()->FillRect(&rc, &brush);
+    }
+    // The pixel value the brush gave, in the surface's own format, for the
+    // fills that stand for copies of the surface.
+    const DWORD nBytes = m_pBackSurface->GetBitCount() / 8;
+    if (nBytes < 2 || nBytes > 4 || m_pBackSurface->GetWidth() == 0 || m_pBackSurface->GetHeight() == 0)
         return;
-    CBrush brush(m_Colour & 0xFFFFFFu);
-    RECT rc = {0, 0, LONG(m_pBackSurface->GetWidth()), LONG(m_pBackSurface->GetHeight())};
-    dc.get()->FillRect(&rc, &brush);
+    const BYTE* pBits = static_cast<const BYTE*>(m_pBackSurface->Lock());
+    if (pBits == nullptr)
+        return;
+    DWORD nPixel = 0;
+    for (DWORD i = 0; i < nBytes; ++i)
+        nPixel |= DWORD(pBits[i]) << (8 * i);
+    m_pBackSurface->Unlock(const_cast<BYTE*>(pBits));
+    m_nSolidPixel = nPixel;
+    m_bSolidSurface = TRUE;
+}
+
+BOOL CBKObjectData::FillSolid(CDrawSurface* pTarget, LONG x, LONG y, double scale)
+{
+    if (!m_bSolidSurface || pTarget == nullptr || m_pBackSurface == nullptr || scale != 1.0 ||
+        pTarget->m_pDDSurface == nullptr || m_pBackSurface->m_pDDSurface == nullptr)
+        return FALSE;
+    // Only where the copy is a plain one of the same pixel values: the same
+    // format, the whole surface inside the target.
+    if (pTarget->GetBitCount() != m_pBackSurface->GetBitCount())
+        return FALSE;
+    const LONG w = LONG(m_pBackSurface->GetWidth()), h = LONG(m_pBackSurface->GetHeight());
+    const LONG tw = LONG(pTarget->GetWidth()), th = LONG(pTarget->GetHeight());
+    if (w <= 0 || h <= 0 || x < 0 || y < 0 || x > tw - w || y > th - h)
+        return FALSE;
+    RECT rc = {x, y, x + w, y + h};
+    DDBLTFX fx;
+    std::memset(&fx, 0, sizeof(fx));
+    fx.dwSize = sizeof(fx);
+    fx.dwFillColor = m_nSolidPixel;
+    return SUCCEEDED(pTarget->m_pDDSurface->Blt(&rc, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx));
 }
 
 void CBKObjectData::StartChildSaver(CWnd* pHostWindow)

@@ -54,6 +54,10 @@ public:
     INT WriteDB(CObjectTableSet* pTable, INT embed);
 
     INT Draw(LONG nFrame, CDrawSurface* pTarget, LONG x, LONG y, double scale);
+    // TRUE when Draw at (0, 0), scale 1.0, sets every pixel of the target
+    // whatever it held: a colour or a picture, whose surface is drawn
+    // whole every time, at least as large as the target.
+    BOOL CoversTarget(CDrawSurface* pTarget);
     void Present(CDrawSurface* pTarget, LONG x, LONG y, double scale);
     void ComposeMedia(CDrawSurface* pSurface);
     void FillColour();
@@ -64,6 +68,11 @@ public:
     // The kind text of a background kind, null for none.
     static LPCTSTR KindText(INT nKind);
 
+    // The composed background. A colour background is drawn by filling the
+    // target with the surface's one pixel value while the surface holds
+    // nothing but what FillColour put there; code of this class that draws
+    // anything else on it says so (m_bSolidSurface), and any other code
+    // that draws on it leaves the kind other than colour while it does.
     CDrawSurface* m_pBackSurface;
     BYTE m_nPlacement;
     BYTE m_nKind;
@@ -97,7 +106,15 @@ private:
     void ShowBlack();
     INT LoadMedium(const CByteArray& block, LPCTSTR lpszKindWord);
     BOOL DrawSaverPlaceholder();
+    // Draw of the colour kind at scale 1.0 inside the target: a colour
+    // fill of the pixels the copy of the surface would cover, with the
+    // same value. FALSE when the surface must be copied instead.
+    BOOL FillSolid(CDrawSurface* pTarget, LONG x, LONG y, double scale);
 
+    // The background surface holds one pixel value throughout, the raw
+    // m_nSolidPixel of its own format (set by FillColour).
+    BOOL m_bSolidSurface;
+    DWORD m_nSolidPixel;
     DWORD m_nRowID;
     CString m_strRowName;
     CString m_strRowOther;

@@ -69,4 +69,20 @@ TEST_F(ComposeFrameTest, BackgroundThenPlacementsBroughtToTheFrame)
     EXPECT_EQ(placement.m_nRequestedFrame, 2);
 }
 
+// A background that leaves part of the frame uncovered: the frame is
+// still cleared first.
+TEST_F(ComposeFrameTest, FrameLargerThanTheBackgroundIsClearedAround)
+{
+    CByteArray colour;
+    for (BYTE b : {BYTE(0x00), BYTE(0x00), BYTE(0xFF), BYTE(0x00)})
+        colour.Add(b);
+    g_pBackground = new CBKObjectData(CBKObjectData::kKindColour, colour);
+    CDrawSurface frame(12, 9, 32);
+    FillRaw(frame, 0x0000FF00);
+    EXPECT_EQ(ComposeFrame(&frame, 1), 0);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 12; ++x)
+            ASSERT_EQ(GetPixel(frame, x, y) & 0xFFFFFF, x < 8 && y < 6 ? 0x0000FFu : 0u) << x << "," << y;
+}
+
 }  // namespace

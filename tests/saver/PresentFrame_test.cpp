@@ -89,6 +89,44 @@ TEST_F(PresentFrameTest, FrameCoveringTheScreenGoesStraightToThePrimary)
     }
 }
 
+// A frame of the screen's own size and format is copied once; from then on
+// it is the primary itself, so later frames are composed on the screen and
+// presenting them costs nothing. A frame of another format stays apart.
+TEST_F(PresentFrameTest, FrameOfTheScreensSizeIsThenComposedOnThePrimary)
+{
+    ASSERT_EQ(g_pDisplayDevice->SetFullScreen(640, 480, 32, nullptr, 1), 0);
+    CDrawSurface frame(640, 480, 32);
+    FillRaw(frame, 0x00FF0000);
+    PresentFrameOn(g_pDisplayDevice, &frame, 1.0);
+    EXPECT_EQ(frame.m_pDDSurface, g_pDisplayDevice->m_pPrimary);
+    EXPECT_EQ(frame.GetWidth(), 640u);
+    CDrawSurface primary;
+    ASSERT_TRUE(primary.Attach(g_pDisplayDevice->m_pPrimary, nullptr, nullptr));
+    EXPECT_EQ(GetPixel(primary, 639, 479) & 0xFFFFFF, 0xFF0000u);
+
+    SetPixel(frame, 5, 5, 0x000000FF);
+    const int fills = DDTestCallCount(DDTEST_FILL), blts = DDTestCallCount(DDTEST_BLT),
+              fasts = DDTestCallCount(DDTEST_BLTFAST);
+    EXPECT_EQ(PresentFrameOn(g_pDisplayDevice, &frame, 1.0), 0);
+    EXPECT_EQ(DDTestCallCount(DDTEST_FILL), fills);
+    EXPECT_EQ(DDTestCallCount(DDTEST_BLT) + DDTestCallCount(DDTEST_BLTFAST), blts + fasts);
+    EXPECT_EQ(GetPixel(primary, 5, 5) & 0xFFFFFF, 0x0000FFu);
+
+    // The frame may outlive the device whose primary it is.
+    {
+        CDrawSurface other;
+        ASSERT_EQ(other.CreateBlankOfDepth(640, 480, 16), 0);
+        FillRaw(other, 0x001F); // blue in 5-6-5
+        PresentFrameOn(g_pDisplayDevice, &other, 1.0);
+        EXPECT_NE(other.m_pDDSurface, g_pDisplayDevice->m_pPrimary);
+        EXPECT_EQ(other.GetBitCount(), 16u);
+        EXPECT_EQ(GetPixel(primary, 6, 5) & 0xFFFFFF, 0x0000FFu);
+    }
+    RecreateDevice();
+    SetPixel(frame, 6, 5, 0x00FF0000);
+    EXPECT_EQ(GetPixel(frame, 6, 5) & 0xFFFFFF, 0xFF0000u);
+}
+
 TEST_F(PresentFrameTest, PrimaryWithoutBackBufferIsClearedOnlyWhenTheFitChanges)
 {
     ASSERT_EQ(g_pDisplayDevice->SetFullScreen(640, 480, 32, nullptr, 0), 0);

@@ -63,6 +63,13 @@ std::string GradientBmp(int w, int h)
     return std::string(b.begin(), b.end());
 }
 
+void ToBlock(const std::string& bytes, CByteArray& block)
+{
+    block.RemoveAll();
+    for (char c : bytes)
+        block.Add(BYTE(c));
+}
+
 DWORD GradientRaw(int x, int y) { return (DWORD(10 + 20 * x) << 16) | (DWORD(10 + 20 * y) << 8) | 200u; }
 
 class BackgroundTest : public DisplayFixture {
@@ -226,6 +233,62 @@ TEST_F(BackgroundTest, DamagedTableIsNotRewritten)
     ASSERT_NE(bk.m_pBackSurface, nullptr);
     EXPECT_EQ(TempFolder::Read(m_db), damaged);
     EXPECT_EQ(bk.Draw(1, bk.m_pBackSurface, 0, 0, 1.0), 0);
+}
+
+// A colour background is drawn as a fill of the pixel its surface holds:
+// the same pixels as the copy of the surface at every depth, inside the
+// target (filled) and across its edges (copied).
+TEST_F(BackgroundTest, ColourIsFilledWithTheSurfacesOwnPixels)
+{
+    for (DWORD depth : {16u, 24u, 32u}) {
+        SCOPED_TRACE(depth);
+        DDTestSetDesktopDepth(depth);
+        RecreateDevice();
+        g_nProjectBits = int(depth);
+        CByteArray block;
+        ToBlock(U32(0x00336699u), block);
+        CBKObjectData bk(kColour.c_str(), block);
+        ASSERT_EQ(bk.m_pBackSurface->GetBitCount(), depth);
+        const struct {
+            LONG x, y;
+            bool filled;
+        } places[] = {{0, 0, true}, {2, 1, true}, {8, 6, true}, {10, 8, false}, {-3, -2, false}};
+        for (const auto& at : places) {
+            SCOPED_TRACE(testing::Message() << at.x << "," << at.y);
+            CDrawSurface drawn(16, 12, depth), copied(16, 12, depth);
+            ASSERT_EQ(drawn.GetBitCount(), depth);
+            FillRaw(drawn, 0x00ABCDEFu);
+            FillRaw(copied, 0x00ABCDEFu);
+            bk.Present(&copied, at.x, at.y, 1.0);
+            const int fills = DDTestCallCount(DDTEST_FILL);
+            EXPECT_EQ(bk.Draw(1, &drawn, at.x, at.y, 1.0), 0);
+            EXPECT_EQ(DDTestCallCount(DDTEST_FILL), fills + (at.filled ? 1 : 0));
+            for (int y = 0; y < 12; ++y)
+                for (int x = 0; x < 16; ++x)
+                    ASSERT_EQ(GetPixel(drawn, x, y), GetPixel(copied, x, y)) << x << "," << y;
+        }
+    }
+}
+
+// A surface that holds more than the colour (a picture's, shown as a colour
+// while the continuous output writes it) is copied, not filled.
+TEST_F(BackgroundTest, ColourKindOverOtherPixelsIsCopied)
+{
+    std::string small = m_folder.Write("small.bmp", GradientBmp(3, 2));
+    CByteArray block;
+    ToBlock(PathForm(small, CBKObjectData::placeCentre, 0x0000FF00u), block);
+    CBKObjectData bk(kPicture.c_str(), block);
+    ASSERT_EQ(bk.m_nLoadStatus, 0);
+    bk.m_nKind = CBKObjectData::bkColour;
+    CDrawSurface target(8, 6, 32);
+    EXPECT_EQ(bk.Draw(1, &target, 0, 0, 1.0), 0);
+    EXPECT_EQ(GetPixel(target, 3, 2), GradientRaw(0, 0));
+    EXPECT_EQ(GetPixel(target, 0, 0), Raw(0x0000FF00u));
+    // Filled with a colour again, it is one colour once more.
+    bk.m_Colour = 0x000000FFu;
+    bk.FillColour();
+    EXPECT_EQ(bk.Draw(1, &target, 0, 0, 1.0), 0);
+    ExpectFilled(target, Raw(0x000000FFu));
 }
 
 TEST_F(BackgroundTest, PicturePlacements)
