@@ -9,6 +9,7 @@
 #include "platform/kernel/Handles.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Process.h"
+#include "support/FinishProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -68,17 +69,7 @@ inline bool StartSelf(const std::vector<std::string>& role, PROCESS_INFORMATION*
 
 // The exit code once the process has ended (STILL_ACTIVE if it did not end
 // in time); closes both handles.
-inline DWORD FinishSelf(PROCESS_INFORMATION& pi, DWORD ms = 30000)
-{
-    DWORD code = STILL_ACTIVE;
-    if (WaitForSingleObject(pi.hProcess, ms) == WAIT_OBJECT_0)
-        GetExitCodeProcess(pi.hProcess, &code);
-    else
-        TerminateProcess(pi.hProcess, 99);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return code;
-}
+inline DWORD FinishSelf(PROCESS_INFORMATION& pi, DWORD ms = 30000) { return FinishProcess(pi, ms); }
 
 // Polls until the condition holds or about ten seconds have passed.
 template <class F> bool WaitUntil(F condition)

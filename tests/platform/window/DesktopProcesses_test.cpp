@@ -6,6 +6,7 @@
 #include "platform/kernel/Handles.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Process.h"
+#include "support/FinishProcess.h"
 #include "support/PrivateXServer.h"
 #include "support/TempFolder.h"
 #include "tools/x11/XServer.h"
@@ -46,17 +47,7 @@ protected:
         return CreateProcessA(nullptr, &text[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, pi) != FALSE;
     }
 
-    static DWORD Finish(PROCESS_INFORMATION& pi, DWORD ms = 60000)
-    {
-        DWORD code = STILL_ACTIVE;
-        if (WaitForSingleObject(pi.hProcess, ms) == WAIT_OBJECT_0)
-            GetExitCodeProcess(pi.hProcess, &code);
-        else
-            TerminateProcess(pi.hProcess, 99);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-        return code;
-    }
+    static DWORD Finish(PROCESS_INFORMATION& pi) { return FinishProcess(pi, 60000); }
 
     // The report's lines once one starts with prefix (empty after the timeout).
     static std::string WaitForLine(const std::string& report, const std::string& prefix, int seconds = 60)
