@@ -6,6 +6,7 @@
 #include "platform/kernel/Handles.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Process.h"
+#include "support/EnvVariable.h"
 #include "support/FinishProcess.h"
 #include "support/PrivateXServer.h"
 #include "support/TempFolder.h"
@@ -39,9 +40,9 @@ protected:
         std::vector<std::string> line = {VEL_DESKTOP_PROBE};
         line.insert(line.end(), args.begin(), args.end());
         std::string text = vel::JoinCommandLine(line);
-        Environment env("DISPLAY", m_server.Display());
-        Environment platform("QT_QPA_PLATFORM", "xcb");
-        Environment ns("VEL_KERNEL_NAMESPACE", "d" + std::to_string(::getpid()));
+        EnvVariable env("DISPLAY", m_server.Display());
+        EnvVariable platform("QT_QPA_PLATFORM", "xcb");
+        EnvVariable ns("VEL_KERNEL_NAMESPACE", "d" + std::to_string(::getpid()));
         STARTUPINFOA si = {};
         si.cb = sizeof si;
         return CreateProcessA(nullptr, &text[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, pi) != FALSE;
@@ -63,26 +64,6 @@ protected:
         return std::string();
     }
 
-    struct Environment {
-        Environment(const char* name, const std::string& value) : m_name(name)
-        {
-            const char* old = std::getenv(name);
-            m_had = old != nullptr;
-            if (old)
-                m_old = old;
-            ::setenv(name, value.c_str(), 1);
-        }
-        ~Environment()
-        {
-            if (m_had)
-                ::setenv(m_name, m_old.c_str(), 1);
-            else
-                ::unsetenv(m_name);
-        }
-        const char* m_name;
-        bool m_had = false;
-        std::string m_old;
-    };
 
     PrivateXServer m_server;
     std::unique_ptr<XServer> m_x;
