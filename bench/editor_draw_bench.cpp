@@ -43,6 +43,32 @@ HFONT RowFont()
     return CreateFontIndirect(&lf);
 }
 
+// The row's font selected into a context while the object lives.
+class RowFontIn {
+public:
+    explicit RowFontIn(HDC dc) : m_dc(dc), m_font(RowFont()) { SelectObject(m_dc, m_font); }
+    ~RowFontIn()
+    {
+        SelectObject(m_dc, GetStockObject(SYSTEM_FONT));
+        DeleteObject(m_font);
+    }
+    RowFontIn(const RowFontIn&) = delete;
+    RowFontIn& operator=(const RowFontIn&) = delete;
+
+private:
+    HDC m_dc;
+    HFONT m_font;
+};
+
+// The host's display, or the benchmark skipped.
+bool HaveDisplay(benchmark::State& state)
+{
+    if (vel::EnsureApplication())
+        return true;
+    state.SkipWithError("no display");
+    return false;
+}
+
 SIZE LineSize(HDC dc)
 {
     SIZE size = {0, 0};
@@ -52,47 +78,35 @@ SIZE LineSize(HDC dc)
 
 void BM_DrawTextRow(benchmark::State& state)
 {
-    if (!vel::EnsureApplication()) {
-        state.SkipWithError("no display");
+    if (!HaveDisplay(state))
         return;
-    }
     Target t;
-    HFONT font = RowFont();
-    SelectObject(t.dc, font);
+    RowFontIn font(t.dc);
     SetBkMode(t.dc, TRANSPARENT);
     const SIZE size = LineSize(t.dc);
     RECT row = {40, 10, 40 + size.cx, 10 + 33};
     for (auto _ : state)
         DrawText(t.dc, kLine, -1, &row, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP);
     state.counters["pixels"] = double(size.cx) * size.cy;
-    SelectObject(t.dc, GetStockObject(SYSTEM_FONT));
-    DeleteObject(font);
 }
 
 // The blit of the text's cell.
 void BM_BlitTextCell(benchmark::State& state)
 {
-    if (!vel::EnsureApplication()) {
-        state.SkipWithError("no display");
+    if (!HaveDisplay(state))
         return;
-    }
     Target t;
-    HFONT font = RowFont();
-    SelectObject(t.dc, font);
+    RowFontIn font(t.dc);
     const SIZE size = LineSize(t.dc);
     for (auto _ : state)
         BitBlt(t.dc, 40, 10, size.cx, size.cy, t.source, 40, 10, SRCCOPY);
     state.counters["pixels"] = double(size.cx) * size.cy;
-    SelectObject(t.dc, GetStockObject(SYSTEM_FONT));
-    DeleteObject(font);
 }
 
 void BM_ImageListDrawIcon(benchmark::State& state)
 {
-    if (!vel::EnsureApplication()) {
-        state.SkipWithError("no display");
+    if (!HaveDisplay(state))
         return;
-    }
     Target t;
     // A 32 x 32 picture with a transparent black border, as a thumbnail.
     std::vector<DWORD> picture(32 * 32);

@@ -90,6 +90,16 @@ void LeaveFullScreen()
     DDTestReset();
 }
 
+// Full-screen mode, or the benchmark skipped with the display as it was.
+bool EnterFullScreenOrSkip(benchmark::State& state)
+{
+    if (EnterFullScreen())
+        return true;
+    LeaveFullScreen();
+    state.SkipWithError("no full-screen mode of 1920 x 1080");
+    return false;
+}
+
 // The saver's clock steps one frame per tick, so that every run walks the
 // same frames whatever the speed of the machine.
 void StartClock(int nFrameCount)
@@ -118,11 +128,8 @@ void BM_SaverFrameSample(benchmark::State& state)
         state.SkipWithError("the sample project " VEL_SAMPLE_PROJECT " cannot be copied");
         return;
     }
-    if (!EnterFullScreen()) {
-        LeaveFullScreen();
-        state.SkipWithError("no full-screen mode of 1920 x 1080");
+    if (!EnterFullScreenOrSkip(state))
         return;
-    }
     COutputProgressDialog* pProgress = nullptr;
     if (LoadScene(copy.c_str(), pProgress) != 0) {
         LeaveFullScreen();
@@ -149,11 +156,8 @@ BENCHMARK(BM_SaverFrameSample)->Unit(benchmark::kMillisecond);
 void BM_SaverFrameScene(benchmark::State& state)
 {
     ScratchFolder folder;
-    if (!EnterFullScreen()) {
-        LeaveFullScreen();
-        state.SkipWithError("no full-screen mode of 1920 x 1080");
+    if (!EnterFullScreenOrSkip(state))
         return;
-    }
     {
         benchscene::Scene scene(state.range(0) != 0);
         g_nProjectWidth = benchscene::W;
@@ -184,11 +188,8 @@ BENCHMARK(BM_SaverFrameScene)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 void BM_SceneEvaluateAndDraw(benchmark::State& state)
 {
     ScratchFolder folder;
-    if (!EnterFullScreen()) {
-        LeaveFullScreen();
-        state.SkipWithError("no full-screen mode of 1920 x 1080");
+    if (!EnterFullScreenOrSkip(state))
         return;
-    }
     {
         benchscene::Scene scene(state.range(0) != 0);
         INT frame = 1;

@@ -7,6 +7,7 @@
 
 #include "platform/gdi/SurfaceDC.h"
 
+#include "fuzz/driver/FuzzEngine.h"
 #include "fuzz/driver/FuzzScratch.h"
 
 #include <cstdint>
@@ -16,12 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // A JPEG is decoded through a drawable surface, which needs the display
     // and a temporary folder for its copy.
-    static bool ready = [] {
-        g_TempDir = fuzz::Folder().c_str();
-        g_pDisplayDevice = new CDisplayDevice;
-        return true;
-    }();
-    (void)ready;
+    fuzz::UseEngineDisplay();
     if (size > 0x100000)
         return 0;
     std::vector<DWORD> pixels(16 * 16, 0);

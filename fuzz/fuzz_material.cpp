@@ -8,6 +8,7 @@
 #include "engine/database/TempFiles.h"
 #include "engine/media/CDisplayDevice.h"
 
+#include "fuzz/driver/FuzzEngine.h"
 #include "fuzz/driver/FuzzScratch.h"
 
 #include <cstdint>
@@ -16,12 +17,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = [] {
-        g_TempDir = fuzz::Folder().c_str();
-        g_pDisplayDevice = new CDisplayDevice;
-        return true;
-    }();
-    (void)ready;
+    fuzz::UseEngineDisplay();
     if (size < 3 || size > 0x100000)
         return 0;
     static const char* const kinds[] = {"bmp", "jpg", "wav", "avi", "mpg", "strings", "watch", "連続画像",

@@ -9,6 +9,7 @@
 #include "engine/media/CDisplayDevice.h"
 #include "engine/media/CDrawSurface.h"
 
+#include "fuzz/driver/FuzzEngine.h"
 #include "fuzz/driver/FuzzScratch.h"
 
 #include <cstdint>
@@ -18,12 +19,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = [] {
-        g_TempDir = fuzz::Folder().c_str();
-        g_pDisplayDevice = new CDisplayDevice;
-        return true;
-    }();
-    (void)ready;
+    fuzz::UseEngineDisplay();
     if (size > 0x80000)
         return 0;
     static const char* const names[] = {"pic%u.bmp", "frame%u.png", "a%u.gif", "%u.jpg",

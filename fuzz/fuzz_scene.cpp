@@ -13,6 +13,7 @@
 #include "saver/ComposeFrame.h"
 #include "saver/SaverScene.h"
 
+#include "fuzz/driver/FuzzEngine.h"
 #include "fuzz/driver/FuzzScratch.h"
 
 #include <cstdint>
@@ -21,12 +22,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool ready = [] {
-        g_TempDir = fuzz::Folder().c_str();
         vel::SetMessageBoxSink([](const vel::MessageBoxCall& call) { return vel::DefaultMessageBoxAnswer(call.type); });
-        g_pDisplayDevice = new CDisplayDevice;
         return true;
     }();
     (void)ready;
+    fuzz::UseEngineDisplay();
     if (size > 0x100000)
         return 0;
     const std::string database = fuzz::Path("scene.ddh");

@@ -1,5 +1,6 @@
 #include "platform/framework/CColorDialog.h"
 
+#include "platform/framework/HostDialogOwner.h"
 #include "platform/window/WindowInternal.h"
 
 #include <QColor>
@@ -23,15 +24,6 @@ COLORREF FromHost(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 // The colour as the dialog hands it on: palette-relative and palette-index
 // forms of a colour keep only their red, green and blue.
 COLORREF Plain(COLORREF c) { return c & 0x00FFFFFFu; }
-
-QWidget* OwnerWidget(HWND owner)
-{
-    if (!owner)
-        if (CWnd* main = AfxGetMainWnd())
-            owner = main->m_hWnd;
-    vel::win::Window* w = vel::win::Find(owner);
-    return w ? w->widget.data() : nullptr;
-}
 
 } // namespace
 
@@ -60,7 +52,7 @@ BOOL ChooseColor(LPCHOOSECOLOR cc)
         vel::win::LoadHostTranslations();
         for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i)
             QColorDialog::setCustomColor(i, ToHost(request.custom[i]));
-        QColorDialog dialog(ToHost(request.initial), OwnerWidget(cc->hwndOwner));
+        QColorDialog dialog(ToHost(request.initial), vel::HostDialogOwner(cc->hwndOwner));
         dialog.setOption(QColorDialog::DontUseNativeDialog);
         vel::win::PrepareHostDialog(&dialog);
         if (dialog.exec() == QDialog::Accepted) {

@@ -137,14 +137,10 @@ private:
         }
     }
 
+    // A drag also tells of the Alt key.
     static DWORD KeysOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
     {
-        DWORD keys = 0;
-        if (buttons & Qt::LeftButton) keys |= MK_LBUTTON;
-        if (buttons & Qt::RightButton) keys |= MK_RBUTTON;
-        if (buttons & Qt::MiddleButton) keys |= MK_MBUTTON;
-        if (mods & Qt::ShiftModifier) keys |= MK_SHIFT;
-        if (mods & Qt::ControlModifier) keys |= MK_CONTROL;
+        DWORD keys = static_cast<DWORD>(vel::win::MouseKeys(buttons, mods));
         if (mods & Qt::AltModifier) keys |= MK_ALT;
         return keys;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/core/Cp932.h"
 #include "platform/core/MessageBox.h"
+#include "platform/framework/HostDialogOwner.h"
 #include "platform/window/WindowInternal.h"
 
 #include <QCheckBox>
@@ -134,15 +135,6 @@ vel::FontDialogAnswer RunHostDialog(const vel::FontDialogRequest& request, QWidg
     return answer;
 }
 
-QWidget* OwnerWidget(HWND owner)
-{
-    if (!owner)
-        if (CWnd* main = AfxGetMainWnd())
-            owner = main->m_hWnd;
-    vel::win::Window* w = vel::win::Find(owner);
-    return w ? w->widget.data() : nullptr;
-}
-
 // The answer as a LOGFONT; what the dialog does not show stays as it was at
 // the start, and so does the face name while the same face is chosen (a
 // platform face name that an IPA font stands for keeps its own name). False
@@ -217,7 +209,7 @@ BOOL ChooseFont(LPCHOOSEFONT cf)
         if (g_hook)
             answer = g_hook(request);
         else if (vel::win::HaveApplication())
-            answer = RunHostDialog(request, OwnerWidget(cf->hwndOwner));
+            answer = RunHostDialog(request, vel::HostDialogOwner(cf->hwndOwner));
         if (!answer.ok)
             return FALSE;
         LOGFONT chosen;

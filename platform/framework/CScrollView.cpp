@@ -109,6 +109,11 @@ void CScrollView::ScrollToDevicePosition(POINT pt)
     GetClientRect(&client);
     int x = (GetStyle() & WS_HSCROLL) ? ClampAxis(pt.x, m_totalDev.cx, client.Width()) : 0;
     int y = (GetStyle() & WS_VSCROLL) ? ClampAxis(pt.y, m_totalDev.cy, client.Height()) : 0;
+    MoveDevicePosition(x, y);
+}
+
+void CScrollView::MoveDevicePosition(int x, int y)
+{
     int dx = x - m_pos.x, dy = y - m_pos.y;
     if (!dx && !dy)
         return;
@@ -131,15 +136,8 @@ BOOL CScrollView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll)
         y = ClampAxis(static_cast<int>(std::min<long long>(INT_MAX, static_cast<long long>(y) + sizeScroll.cy)), m_totalDev.cy, client.Height());
     if (x == m_pos.x && y == m_pos.y)
         return FALSE;
-    if (bDoScroll) {
-        int dx = x - m_pos.x, dy = y - m_pos.y;
-        m_pos = {x, y};
-        if (dx)
-            SetScrollPos(SB_HORZ, x);
-        if (dy)
-            SetScrollPos(SB_VERT, y);
-        ::ScrollWindow(m_hWnd, -dx, -dy, nullptr, nullptr);
-    }
+    if (bDoScroll)
+        MoveDevicePosition(x, y);
     return TRUE;
 }
 

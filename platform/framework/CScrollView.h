@@ -47,6 +47,9 @@ protected:
     void UpdateBars();
     int ClampAxis(int value, int total, int client) const;
     void ScrollToDevicePosition(POINT pt);
+    // The position set to (x, y), already clamped: the bars follow and the
+    // contents move by the difference.
+    void MoveDevicePosition(int x, int y);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -375,6 +375,28 @@ double HalfWidth(double a, double b, double dy)
     return a * std::sqrt(1.0 - t * t);
 }
 
+// What a rectangle and an ellipse share: the box in device units, the pen
+// and the brush's pixels, handed to draw. FALSE for a handle that is no
+// context; TRUE without drawing when there are no pixels or the box is empty.
+template <class Draw>
+BOOL DrawInBox(HDC hdc, int left, int top, int right, int bottom, Draw draw)
+{
+    DC* dc = ToDC(hdc);
+    if (!dc)
+        return FALSE;
+    Painter p;
+    if (!p.Init(hdc))
+        return TRUE;
+    RECT rc = Normalized(dc, left, top, right, bottom);
+    if (rc.right - rc.left < 1 || rc.bottom - rc.top < 1)
+        return TRUE;
+    const Pen* pen = dc->pen;
+    const bool nullPen = !pen || pen->log.lopnStyle == PS_NULL;
+    BrushPixels brush;
+    const bool fill = brush.Init(dc, p.View(), dc->brush);
+    return draw(dc, p, rc, pen, nullPen, brush, fill);
+}
+
 } // namespace
 } // namespace vel::gdi
 
@@ -444,104 +466,86 @@ BOOL Polyline(HDC hdc, const POINT* points, int count)
 
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
 {
-    DC* dc = ToDC(hdc);
-    if (!dc)
-        return FALSE;
-    Painter p;
-    if (!p.Init(hdc))
-        return TRUE;
-    RECT rc = Normalized(dc, left, top, right, bottom);
-    if (rc.right - rc.left < 1 || rc.bottom - rc.top < 1)
-        return TRUE;
-    const Pen* pen = dc->pen;
-    const bool nullPen = !pen || pen->log.lopnStyle == PS_NULL;
-    BrushPixels brush;
-    const bool fill = brush.Init(dc, p.View(), dc->brush);
-    if (nullPen) {
-        if (fill)
-            for (LONG y = p.FirstRow(rc.top), end = p.EndRow(LONGLONG(rc.bottom) - 1); y < end; ++y)
-                p.SpanBrush(y, rc.left, rc.right - 1, brush);
-        return TRUE;
-    }
-    const LONG w = std::min<LONG>(PenWidth(pen), std::max<LONG>(1, std::min(rc.right - rc.left, rc.bottom - rc.top) / 2));
-    if (fill)
-        for (LONG y = p.FirstRow(LONGLONG(rc.top) + w), end = p.EndRow(LONGLONG(rc.bottom) - w); y < end; ++y)
-            p.SpanBrush(y, rc.left + w, rc.right - w, brush);
-    if (PenWidth(pen) == 1) {
-        // One pixel wide, possibly styled: four lines that meet without overlap.
-        const LONG r = rc.right - 1, b = rc.bottom - 1;
-        if (r == rc.left || b == rc.top) {
-            DrawLine(p, rc.left, rc.top, r, b);
-            const DWORD ink = RawOf(dc, p.View(), pen->log.lopnColor);
-            p.Plot(r, b, ink);
+    return DrawInBox(hdc, left, top, right, bottom,
+                     [](DC* dc, Painter& p, const RECT& rc, const Pen* pen, bool nullPen, BrushPixels& brush,
+                        bool fill) -> BOOL {
+        if (nullPen) {
+            if (fill)
+                for (LONG y = p.FirstRow(rc.top), end = p.EndRow(LONGLONG(rc.bottom) - 1); y < end; ++y)
+                    p.SpanBrush(y, rc.left, rc.right - 1, brush);
             return TRUE;
         }
-        DrawLine(p, rc.left, rc.top, r, rc.top);
-        DrawLine(p, r, rc.top, r, b);
-        DrawLine(p, r, b, rc.left, b);
-        DrawLine(p, rc.left, b, rc.left, rc.top);
-        return TRUE;
-    }
-    const DWORD ink = RawOf(dc, p.View(), pen->log.lopnColor);
-    for (LONG y = p.FirstRow(rc.top), end = p.EndRow(rc.bottom); y < end; ++y) {
-        if (y < rc.top + w || y >= rc.bottom - w) {
-            p.SpanRaw(y, rc.left, rc.right, ink);
-        } else {
-            p.SpanRaw(y, rc.left, rc.left + w, ink);
-            p.SpanRaw(y, rc.right - w, rc.right, ink);
+        const LONG w = std::min<LONG>(PenWidth(pen), std::max<LONG>(1, std::min(rc.right - rc.left, rc.bottom - rc.top) / 2));
+        if (fill)
+            for (LONG y = p.FirstRow(LONGLONG(rc.top) + w), end = p.EndRow(LONGLONG(rc.bottom) - w); y < end; ++y)
+                p.SpanBrush(y, rc.left + w, rc.right - w, brush);
+        if (PenWidth(pen) == 1) {
+            // One pixel wide, possibly styled: four lines that meet without overlap.
+            const LONG r = rc.right - 1, b = rc.bottom - 1;
+            if (r == rc.left || b == rc.top) {
+                DrawLine(p, rc.left, rc.top, r, b);
+                const DWORD ink = RawOf(dc, p.View(), pen->log.lopnColor);
+                p.Plot(r, b, ink);
+                return TRUE;
+            }
+            DrawLine(p, rc.left, rc.top, r, rc.top);
+            DrawLine(p, r, rc.top, r, b);
+            DrawLine(p, r, b, rc.left, b);
+            DrawLine(p, rc.left, b, rc.left, rc.top);
+            return TRUE;
         }
-    }
-    return TRUE;
+        const DWORD ink = RawOf(dc, p.View(), pen->log.lopnColor);
+        for (LONG y = p.FirstRow(rc.top), end = p.EndRow(rc.bottom); y < end; ++y) {
+            if (y < rc.top + w || y >= rc.bottom - w) {
+                p.SpanRaw(y, rc.left, rc.right, ink);
+            } else {
+                p.SpanRaw(y, rc.left, rc.left + w, ink);
+                p.SpanRaw(y, rc.right - w, rc.right, ink);
+            }
+        }
+        return TRUE;
+    });
 }
 
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)
 {
-    DC* dc = ToDC(hdc);
-    if (!dc)
-        return FALSE;
-    Painter p;
-    if (!p.Init(hdc))
-        return TRUE;
-    RECT rc = Normalized(dc, left, top, right, bottom);
-    if (rc.right - rc.left < 1 || rc.bottom - rc.top < 1)
-        return TRUE;
-    const Pen* pen = dc->pen;
-    const bool nullPen = !pen || pen->log.lopnStyle == PS_NULL;
-    BrushPixels brush;
-    const bool fill = brush.Init(dc, p.View(), dc->brush);
-    const LONG w = nullPen ? 0 : PenWidth(pen);
-    const DWORD ink = nullPen ? 0 : RawOf(dc, p.View(), pen->log.lopnColor);
-    const double cx = (rc.left + rc.right - 1) / 2.0, cy = (rc.top + rc.bottom - 1) / 2.0;
-    const double a = (rc.right - rc.left) / 2.0, b = (rc.bottom - rc.top) / 2.0;
-    auto span = [&](double aa, double bb, LONG y, LONGLONG& x0, LONGLONG& x1) {
-        double hw = HalfWidth(aa, bb, y - cy);
-        if (hw < 0) {
-            x0 = x1 = 0;
-            return false;
-        }
-        x0 = static_cast<LONGLONG>(std::ceil(cx - hw - 1e-9));
-        x1 = static_cast<LONGLONG>(std::floor(cx + hw + 1e-9)) + 1;
-        return x0 < x1;
-    };
-    for (LONG y = p.FirstRow(rc.top), end = p.EndRow(rc.bottom); y < end; ++y) {
-        LONGLONG o0, o1, i0, i1;
-        if (!span(a, b, y, o0, o1))
-            continue;
-        if (w == 0) {
+    return DrawInBox(hdc, left, top, right, bottom,
+                     [](DC* dc, Painter& p, const RECT& rc, const Pen* pen, bool nullPen, BrushPixels& brush,
+                        bool fill) -> BOOL {
+        const LONG w = nullPen ? 0 : PenWidth(pen);
+        const DWORD ink = nullPen ? 0 : RawOf(dc, p.View(), pen->log.lopnColor);
+        const double cx = (rc.left + rc.right - 1) / 2.0, cy = (rc.top + rc.bottom - 1) / 2.0;
+        const double a = (rc.right - rc.left) / 2.0, b = (rc.bottom - rc.top) / 2.0;
+        auto span = [&](double aa, double bb, LONG y, LONGLONG& x0, LONGLONG& x1) {
+            double hw = HalfWidth(aa, bb, y - cy);
+            if (hw < 0) {
+                x0 = x1 = 0;
+                return false;
+            }
+            x0 = static_cast<LONGLONG>(std::ceil(cx - hw - 1e-9));
+            x1 = static_cast<LONGLONG>(std::floor(cx + hw + 1e-9)) + 1;
+            return x0 < x1;
+        };
+        for (LONG y = p.FirstRow(rc.top), end = p.EndRow(rc.bottom); y < end; ++y) {
+            LONGLONG o0, o1, i0, i1;
+            if (!span(a, b, y, o0, o1))
+                continue;
+            if (w == 0) {
+                if (fill)
+                    p.SpanBrush(y, o0, o1, brush);
+                continue;
+            }
+            if (!span(a - w, b - w, y, i0, i1)) {
+                p.SpanRaw(y, o0, o1, ink);
+                continue;
+            }
+            p.SpanRaw(y, o0, i0, ink);
             if (fill)
-                p.SpanBrush(y, o0, o1, brush);
-            continue;
+                p.SpanBrush(y, i0, i1, brush);
+            p.SpanRaw(y, i1, o1, ink);
         }
-        if (!span(a - w, b - w, y, i0, i1)) {
-            p.SpanRaw(y, o0, o1, ink);
-            continue;
-        }
-        p.SpanRaw(y, o0, i0, ink);
-        if (fill)
-            p.SpanBrush(y, i0, i1, brush);
-        p.SpanRaw(y, i1, o1, ink);
-    }
-    return TRUE;
+        return TRUE;
+    });
 }
 
 int FrameRect(HDC hdc, const RECT* rc, HBRUSH brush)

@@ -9,20 +9,33 @@
 
 namespace vel {
 
-BOOL GetFileIdentity(LPCSTR lpFileName, ULONGLONG* pVolume, ULONGLONG* pIndex)
+namespace {
+
+// The status of the file a name of the system names; false with the last
+// error set when the name has no host form or the file cannot be reached.
+bool StatName(LPCSTR lpFileName, struct stat& st)
 {
     std::string host;
+    if (!HostPathFromCp932(lpFileName, host))
+        return false;
+    if (::stat(host.c_str(), &st) != 0) {
+        SetLastError(HostOpenError(errno, host));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+BOOL GetFileIdentity(LPCSTR lpFileName, ULONGLONG* pVolume, ULONGLONG* pIndex)
+{
     if (lpFileName == nullptr || *lpFileName == '\0') {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
-    if (!HostPathFromCp932(lpFileName, host))
-        return FALSE;
     struct stat st;
-    if (::stat(host.c_str(), &st) != 0) {
-        SetLastError(HostOpenError(errno, host));
+    if (!StatName(lpFileName, st))
         return FALSE;
-    }
     if (pVolume)
         *pVolume = static_cast<ULONGLONG>(st.st_dev);
     if (pIndex)
@@ -32,18 +45,13 @@ BOOL GetFileIdentity(LPCSTR lpFileName, ULONGLONG* pVolume, ULONGLONG* pIndex)
 
 BOOL GetFileStamp(LPCSTR lpFileName, FileStamp* pStamp)
 {
-    std::string host;
     if (lpFileName == nullptr || *lpFileName == '\0' || pStamp == nullptr) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
-    if (!HostPathFromCp932(lpFileName, host))
-        return FALSE;
     struct stat st;
-    if (::stat(host.c_str(), &st) != 0) {
-        SetLastError(HostOpenError(errno, host));
+    if (!StatName(lpFileName, st))
         return FALSE;
-    }
     pStamp->volume = static_cast<ULONGLONG>(st.st_dev);
     pStamp->index = static_cast<ULONGLONG>(st.st_ino);
     pStamp->size = static_cast<ULONGLONG>(st.st_size);

@@ -1,6 +1,7 @@
 #include "platform/shell/ShellLink.h"
 
 #include "platform/core/Cp932.h"
+#include "platform/core/Utf16.h"
 #include "platform/kernel/CommandLine.h"
 #include "platform/shell/DesktopEntry.h"
 
@@ -16,34 +17,12 @@ namespace {
 
 thread_local int t_comCount = 0;
 
+// A lone surrogate names no file: the name is empty then.
 std::string Utf8FromUtf16(LPCOLESTR text)
 {
-    std::string out;
-    for (const char16_t* p = text; p && *p; ++p) {
-        uint32_t c = *p;
-        if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32_t>(p[1]) - 0xDC00);
-            ++p;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            return std::string();  // a lone surrogate names no file
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    bool lone = false;
+    std::string out = vel::Utf16ToUtf8(text, &lone);
+    return lone ? std::string() : out;
 }
 
 bool EndsWith(const std::string& text, const char* suffix)

@@ -121,25 +121,6 @@ std::vector<xcb_window_t> TopLevels(xcb_connection_t* c)
     return out;
 }
 
-bool SendRequest(xcb_connection_t* c, xcb_window_t id, uint32_t request, uint32_t arg1, uint32_t arg2)
-{
-    xcb_client_message_event_t event;
-    std::memset(&event, 0, sizeof event);
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = id;
-    event.type = XMessageAtom(c);
-    event.data.data32[0] = request;
-    event.data.data32[1] = arg1;
-    event.data.data32[2] = arg2;
-    // With no event mask the event goes to the client that created the window.
-    xcb_void_cookie_t cookie =
-        xcb_send_event_checked(c, 0, id, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-    xcb_generic_error_t* error = xcb_request_check(c, cookie);
-    std::free(error);
-    return error == nullptr;
-}
-
 void WriteProperty(xcb_connection_t* c, xcb_window_t id, const std::string& name, HANDLE data)
 {
     const uint64_t value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(data));
@@ -295,7 +276,7 @@ bool SendCopyDataToForeign(HWND hWnd, WPARAM sender, const void* copyData)
     }
     HWND from = reinterpret_cast<HWND>(sender);
     uint32_t senderId = Find(from) ? static_cast<uint32_t>(GetNativeWindowId(from)) : static_cast<uint32_t>(sender);
-    bool sent = SendRequest(c, id, kCopyDataRequest, property, senderId);
+    bool sent = SendXMessage(c, id, kCopyDataRequest, property, senderId);
     // The data stays on the server until the other process took it, so the
     // sender may end at once.
     xcb_flush(c);
@@ -504,7 +485,7 @@ bool ShowForeignWindow(HWND hWnd, int nCmdShow)
     xcb_window_t id;
     if (!c || !win::ForeignXId(hWnd, &id))
         return false;
-    return win::SendRequest(c, id, win::kShowRequest, static_cast<uint32_t>(nCmdShow), 0);
+    return win::SendXMessage(c, id, win::kShowRequest, static_cast<uint32_t>(nCmdShow), 0);
 }
 
 bool ForegroundForeignWindow(HWND hWnd)
@@ -513,7 +494,7 @@ bool ForegroundForeignWindow(HWND hWnd)
     xcb_window_t id;
     if (!c || !win::ForeignXId(hWnd, &id))
         return false;
-    bool sent = win::SendRequest(c, id, win::kForegroundRequest, 0, 0);
+    bool sent = win::SendXMessage(c, id, win::kForegroundRequest, 0, 0);
     xcb_flush(c);
     return sent;
 }

@@ -35,6 +35,17 @@
 namespace vel {
 namespace win {
 
+WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
+{
+    WPARAM k = 0;
+    if (buttons & Qt::LeftButton) k |= MK_LBUTTON;
+    if (buttons & Qt::RightButton) k |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton) k |= MK_MBUTTON;
+    if (mods & Qt::ShiftModifier) k |= MK_SHIFT;
+    if (mods & Qt::ControlModifier) k |= MK_CONTROL;
+    return k;
+}
+
 namespace {
 
 PreTranslateHook g_preTranslate = nullptr;
@@ -86,16 +97,6 @@ bool Deliver(HWND target, UINT msg, WPARAM wParam, LPARAM lParam, bool* preTrans
     return eaten;
 }
 
-WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
-{
-    WPARAM k = 0;
-    if (buttons & Qt::LeftButton) k |= MK_LBUTTON;
-    if (buttons & Qt::RightButton) k |= MK_RBUTTON;
-    if (buttons & Qt::MiddleButton) k |= MK_MBUTTON;
-    if (mods & Qt::ShiftModifier) k |= MK_SHIFT;
-    if (mods & Qt::ControlModifier) k |= MK_CONTROL;
-    return k;
-}
 
 LPARAM PointParam(QPoint p) { return MAKELONG(static_cast<SHORT>(p.x()), static_cast<SHORT>(p.y())); }
 

@@ -51,6 +51,25 @@ uint32_t XMessageAtom(xcb_connection_t* c)
     return atom;
 }
 
+bool SendXMessage(xcb_connection_t* c, uint32_t id, uint32_t data0, uint32_t data1, uint32_t data2)
+{
+    xcb_client_message_event_t event;
+    std::memset(&event, 0, sizeof event);
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = id;
+    event.type = XMessageAtom(c);
+    event.data.data32[0] = data0;
+    event.data.data32[1] = data1;
+    event.data.data32[2] = data2;
+    // With no event mask the event goes to the client that created the window.
+    xcb_void_cookie_t cookie =
+        xcb_send_event_checked(c, 0, id, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_generic_error_t* error = xcb_request_check(c, cookie);
+    std::free(error);
+    return error == nullptr;
+}
+
 namespace {
 
 // Our own windows created inside a foreign window, by native id.
@@ -312,21 +331,7 @@ bool PostToForeign(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     xcb_connection_t* c = Connection();
     if (!c || msg != WM_CLOSE || !ForeignId(hWnd, &id) || !Exists(c, id))
         return false;
-    xcb_client_message_event_t event;
-    std::memset(&event, 0, sizeof event);
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = id;
-    event.type = MessageAtom(c);
-    event.data.data32[0] = msg;
-    event.data.data32[1] = static_cast<uint32_t>(wParam);
-    event.data.data32[2] = static_cast<uint32_t>(lParam);
-    // With no event mask the event goes to the client that created the window.
-    xcb_void_cookie_t cookie =
-        xcb_send_event_checked(c, 0, id, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-    xcb_generic_error_t* error = xcb_request_check(c, cookie);
-    std::free(error);
-    return error == nullptr;
+    return SendXMessage(c, id, msg, static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam));
 }
 
 void EmbedInForeign(HWND child, QWidget* widget, HWND foreignParent)

@@ -45,6 +45,9 @@ void StampProcessId(unsigned long nativeId);
 xcb_connection_t* XConnection();
 uint32_t XAtom(xcb_connection_t* c, const char* name, size_t length);
 uint32_t XMessageAtom(xcb_connection_t* c);
+// Sends a request of that type, with its three values, to the client that
+// created the window; false when the server refused it.
+bool SendXMessage(xcb_connection_t* c, uint32_t id, uint32_t data0, uint32_t data1, uint32_t data2);
 // Our window of a native id (null for none), and a native id as a handle.
 HWND OwnWindowOf(uint32_t id);
 HWND HandleOf(uint32_t id);

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <type_traits>
 #include <vector>
 
 namespace vel {
@@ -44,10 +45,13 @@ void PreparePopup(HWND hWnd, QMenu* q, HMENU menu, int index)
         FillPopup(hWnd, q, menu);
 }
 
-void FillPopup(HWND hWnd, QMenu* q, HMENU menu)
+// The menu's items into a pop-up or the bar. A pop-up's commands show their
+// check marks and tell the window of the item under the mouse; the bar's
+// pop-ups put the window's prompt back to idle as they close.
+template <class Target>
+void AddItems(HWND hWnd, Target* q, HMENU menu)
 {
-    q->clear();
-    DropSubMenus(q);
+    constexpr bool inPopup = std::is_same<Target, QMenu>::value;
     int n = GetMenuItemCount(menu);
     for (int i = 0; i < n; ++i) {
         // A pop-up's state holds its item count in the high byte.
@@ -65,21 +69,37 @@ void FillPopup(HWND hWnd, QMenu* q, HMENU menu)
             popup->menuAction()->setEnabled(enabled);
             q->addMenu(popup);
             QObject::connect(popup, &QMenu::aboutToShow, popup, [hWnd, popup, sub, i]() { PreparePopup(hWnd, popup, sub, i); });
+            if (!inPopup) {
+                // The menus closed: the window's prompt goes back to idle.
+                QObject::connect(popup, &QMenu::aboutToHide, popup, [hWnd]() {
+                    if (Find(hWnd))
+                        SendMessage(hWnd, WM_MENUSELECT, MAKELONG(0, 0xFFFF), 0);
+                });
+            }
             continue;
         }
         UINT id = GetMenuItemID(menu, i);
         QAction* a = q->addAction(text);
         a->setData(id);
         a->setEnabled(enabled);
-        if (state & MF_CHECKED) {
+        if (inPopup && (state & MF_CHECKED)) {
             a->setCheckable(true);
             a->setChecked(true);
         }
         QObject::connect(a, &QAction::triggered, [hWnd, id]() { PostMessage(hWnd, WM_COMMAND, id, 0); });
-        QObject::connect(a, &QAction::hovered, [hWnd, id, menu, state]() {
-            SendMessage(hWnd, WM_MENUSELECT, MAKELONG(id, state & 0xFFFF), reinterpret_cast<LPARAM>(menu));
-        });
+        if (inPopup) {
+            QObject::connect(a, &QAction::hovered, [hWnd, id, menu, state]() {
+                SendMessage(hWnd, WM_MENUSELECT, MAKELONG(id, state & 0xFFFF), reinterpret_cast<LPARAM>(menu));
+            });
+        }
     }
+}
+
+void FillPopup(HWND hWnd, QMenu* q, HMENU menu)
+{
+    q->clear();
+    DropSubMenus(q);
+    AddItems(hWnd, q, menu);
 }
 
 void BuildBar(Window* w)
@@ -92,38 +112,7 @@ void BuildBar(Window* w)
     }
     bar->clear();
     DropSubMenus(bar);
-    HWND hWnd = w->hwnd;
-    HMENU menu = w->menu;
-    int n = GetMenuItemCount(menu);
-    for (int i = 0; i < n; ++i) {
-        // A pop-up's state holds its item count in the high byte.
-        UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
-        if (GetSubMenu(menu, i))
-            state &= 0xFF;
-        else if (state & MF_SEPARATOR) {
-            bar->addSeparator();
-            continue;
-        }
-        QString text = ToQ(ItemString(menu, i));
-        bool enabled = !(state & (MF_GRAYED | MF_DISABLED));
-        if (HMENU sub = GetSubMenu(menu, i)) {
-            auto* popup = new QMenu(text, bar);
-            popup->menuAction()->setEnabled(enabled);
-            bar->addMenu(popup);
-            QObject::connect(popup, &QMenu::aboutToShow, popup, [hWnd, popup, sub, i]() { PreparePopup(hWnd, popup, sub, i); });
-            // The menus closed: the window's prompt goes back to idle.
-            QObject::connect(popup, &QMenu::aboutToHide, popup, [hWnd]() {
-                if (Find(hWnd))
-                    SendMessage(hWnd, WM_MENUSELECT, MAKELONG(0, 0xFFFF), 0);
-            });
-            continue;
-        }
-        UINT id = GetMenuItemID(menu, i);
-        QAction* a = bar->addAction(text);
-        a->setData(id);
-        a->setEnabled(enabled);
-        QObject::connect(a, &QAction::triggered, [hWnd, id]() { PostMessage(hWnd, WM_COMMAND, id, 0); });
-    }
+    AddItems(w->hwnd, bar, w->menu);
     bar->show();
 }
 

@@ -150,6 +150,8 @@ QAbstractItemView* ListViewOf(HWND hWnd);
 // its items, columns, selection and image lists.
 void ListViewStyleChanged(Window* w, DWORD oldStyle);
 
+// The MK_ flags of the host's mouse buttons, Shift and Ctrl.
+WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
 // The screen position of the last mouse event from the host (on any widget).
 POINT LastMousePoint();
 // The window of this process under a screen point (the deepest child), or

@@ -257,14 +257,9 @@ TEST_F(ChildModeTest, ChildOfADeadHostEnds)
     std::string script = WriteChildScript(m_folder, "orphan.sh", o);
     std::string pidFile = m_folder / "pid.txt";
 
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string line = vel::JoinCommandLine({self, "--gtest_filter=EmbedHost.Role", "--", script, pidFile});
     ::setenv("VEL_EMBED_HOST", "1", 1);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
     PROCESS_INFORMATION host = {};
-    BOOL started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &host);
+    bool started = StartRole("EmbedHost.Role", {script, pidFile}, &host);
     ::unsetenv("VEL_EMBED_HOST");
     ASSERT_TRUE(started);
     ASSERT_TRUE(WaitUntil([&] { return !TempFolder::Read(pidFile).empty(); }));

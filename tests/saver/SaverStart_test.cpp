@@ -8,6 +8,7 @@
 #include "engine/database/CWorldObjectTableSet.h"
 #include "engine/media/CBKObjectData.h"
 #include "support/MediaFixtures.h"
+#include "support/ProcessEnvironment.h"
 #include "support/RecordFileBuilder.h"
 #include "support/SaverDisplayTest.h"
 #include "support/TempFolder.h"
@@ -30,8 +31,6 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 using namespace recordfile;
 namespace fs = std::filesystem;
 
@@ -48,12 +47,7 @@ public:
         for (const char* f : {"tmp", "config", "run", "home"})
             fs::create_directory(m_folder / f);
         fs::permissions(m_folder / "run", fs::perms::owner_all);
-        for (char** e = environ; *e != nullptr; ++e) {
-            std::string kv = *e;
-            size_t eq = kv.find('=');
-            if (eq != std::string::npos)
-                m_env[kv.substr(0, eq)] = kv.substr(eq + 1);
-        }
+        m_env = ProcessEnvironment();
         m_env["TMPDIR"] = m_folder / "tmp";
         m_env["XDG_CONFIG_HOME"] = m_folder / "config";
         m_env["XDG_RUNTIME_DIR"] = m_folder / "run";

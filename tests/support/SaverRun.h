@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/registry/Registry.h"
+#include "support/ProcessEnvironment.h"
 #include "support/SelfProcess.h"
 #include "support/TempFolder.h"
 
@@ -15,20 +16,13 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 class SaverRun {
 public:
     explicit SaverRun(std::string program = VEL_SAVER_PROGRAM) : m_program(std::move(program))
     {
         std::filesystem::create_directory(m_folder / "tmp");
         std::filesystem::create_directory(m_folder / "config");
-        for (char** e = environ; *e != nullptr; ++e) {
-            std::string kv = *e;
-            size_t eq = kv.find('=');
-            if (eq != std::string::npos)
-                m_env[kv.substr(0, eq)] = kv.substr(eq + 1);
-        }
+        m_env = ProcessEnvironment();
         m_env["TMPDIR"] = m_folder / "tmp";
         m_env["XDG_CONFIG_HOME"] = m_folder / "config";
         m_env["VEL_SAVER_MODE_FILE"] = ModeLog();

@@ -9,6 +9,7 @@
 #include "platform/kernel/Handles.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Process.h"
+#include "support/FinishProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -42,43 +43,41 @@ inline std::vector<std::string> RoleArguments()
     return args;
 }
 
-// Starts the helper with the role and its arguments; false when it did not start.
-inline bool StartSelf(const std::vector<std::string>& role, PROCESS_INFORMATION* pi)
+// Starts this test program running only the test named (a "Suite.Role"),
+// with the arguments after "--"; false when it did not start. The helper
+// inherits the environment as it is.
+inline bool StartRole(const char* test, const std::vector<std::string>& role, PROCESS_INFORMATION* pi)
 {
     char self[MAX_PATH];
     GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::vector<std::string> args = {self, "--gtest_filter=KernelChild.Role", "--"};
+    std::vector<std::string> args = {self, std::string("--gtest_filter=") + test, "--"};
     args.insert(args.end(), role.begin(), role.end());
     std::string line = vel::JoinCommandLine(args);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    return CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, pi) != FALSE;
+}
+
+// Starts the helper with the role and its arguments; false when it did not start.
+inline bool StartSelf(const std::vector<std::string>& role, PROCESS_INFORMATION* pi)
+{
     // The helper needs no display.
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     std::string saved = platform ? platform : "";
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("VEL_KERNEL_CHILD", "1", 1);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    BOOL ok = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, pi);
+    bool ok = StartRole("KernelChild.Role", role, pi);
     ::unsetenv("VEL_KERNEL_CHILD");
     if (platform != nullptr)
         ::setenv("QT_QPA_PLATFORM", saved.c_str(), 1);
     else
         ::unsetenv("QT_QPA_PLATFORM");
-    return ok != FALSE;
+    return ok;
 }
 
 // The exit code once the process has ended (STILL_ACTIVE if it did not end
 // in time); closes both handles.
-inline DWORD FinishSelf(PROCESS_INFORMATION& pi, DWORD ms = 30000)
-{
-    DWORD code = STILL_ACTIVE;
-    if (WaitForSingleObject(pi.hProcess, ms) == WAIT_OBJECT_0)
-        GetExitCodeProcess(pi.hProcess, &code);
-    else
-        TerminateProcess(pi.hProcess, 99);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return code;
-}
+inline DWORD FinishSelf(PROCESS_INFORMATION& pi, DWORD ms = 30000) { return FinishProcess(pi, ms); }
 
 // Polls until the condition holds or about ten seconds have passed.
 template <class F> bool WaitUntil(F condition)

@@ -1,9 +1,8 @@
 // Documents and the single-document template: new, open, save and save-as
 // with the framework's prompts, the recent-file list, a file opened from
 // inside the frame's creation, and the command line.
-#include "support/DocFrameApp.h"
+#include "support/DocFrameTest.h"
 #include "support/ScriptedMessageBoxes.h"
-#include "support/WindowTest.h"
 #include "platform/window/ShellDrop.h"
 
 #include <fstream>
@@ -55,28 +54,16 @@ private:
     std::vector<vel::FileDialogRequest> m_requests;
 };
 
-class DocTemplateTest : public WindowTest {
+class DocTemplateTest : public DocFrameTest {
 protected:
-    void SetUp() override
+    // Started, with the document the empty command line made.
+    static void Start(CDocFrameApp& app)
     {
-        WindowTest::SetUp();
-        if (IsSkipped())
-            return;
-        ASSERT_TRUE(m_fixture.Loaded());
-    }
-    // The application started as a program starts: InitInstance, then the
-    // shell command of an empty command line.
-    void Start(CDocFrameApp& app)
-    {
-        ASSERT_TRUE(app.InitInstance());
-        CCommandLineInfo info;
-        ASSERT_TRUE(app.ProcessShellCommand(info));
-        ASSERT_NE(app.Frame(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(DocFrameTest::Start(app));
         ASSERT_NE(app.Doc(), nullptr);
     }
     std::string PathOf(const char* name) const { return m_fixture.Files() / name; }
 
-    DocFrameFixture m_fixture;
     ScriptedMessageBoxes m_boxes;
 };
 

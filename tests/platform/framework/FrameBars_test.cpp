@@ -3,9 +3,8 @@
 // the status bar's prompts and lock indicators; the idle passes of the
 // message loop; the wait cursor.
 #include "platform/framework/CPaintDC.h"
-#include "support/DocFrameApp.h"
+#include "support/DocFrameTest.h"
 #include "support/ScriptedMessageBoxes.h"
-#include "support/WindowTest.h"
 
 #include "support/PrivateXServer.h"
 #include "support/SurfacePng.h"
@@ -19,34 +18,18 @@
 
 namespace {
 
-class FrameBarsTest : public WindowTest {
+class FrameBarsTest : public DocFrameShownTest {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
-        if (IsSkipped())
+        DocFrameShownTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(m_fixture.Loaded());
-        ASSERT_TRUE(m_app.InitInstance());
-        CCommandLineInfo info;
-        ASSERT_TRUE(m_app.ProcessShellCommand(info));
         m_frame = m_app.Frame();
-        ASSERT_NE(m_frame, nullptr);
-        m_frame->MoveWindow(0, 0, 640, 480);
-        m_frame->ShowWindow(SW_SHOW);
-        vel::ProcessPendingEvents();
-    }
-    void TearDown() override
-    {
-        if (m_app.Frame())
-            m_app.Frame()->DestroyWindow();
-        WindowTest::TearDown();
     }
     std::string MessagePane() { return static_cast<LPCTSTR>(m_frame->m_wndStatusBar.GetPaneText(0)); }
 
-    DocFrameFixture m_fixture;
     ScriptedMessageBoxes m_boxes;
-    CDocFrameApp m_app;
     CDocFrameFrame* m_frame = nullptr;
 };
 

@@ -1,42 +1,26 @@
 // The scroll view: bars after the total size and the client area, positions
 // clamped to the total size less the client size, the user's bar actions and
 // the contents moving with the position.
-#include "support/DocFrameApp.h"
-#include "support/WindowTest.h"
+#include "support/DocFrameTest.h"
 
 #include <cstring>
 #include <vector>
 
 namespace {
 
-class ScrollViewTest : public WindowTest {
+class ScrollViewTest : public DocFrameShownTest {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
-        if (IsSkipped())
+        DocFrameShownTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(m_fixture.Loaded());
-        ASSERT_TRUE(m_app.InitInstance());
-        CCommandLineInfo info;
-        ASSERT_TRUE(m_app.ProcessShellCommand(info));
-        m_app.Frame()->MoveWindow(0, 0, 640, 480);
-        m_app.Frame()->ShowWindow(SW_SHOW);
-        vel::ProcessPendingEvents();
         m_view = m_app.View();
         ASSERT_NE(m_view, nullptr);
         m_view->GetClientRect(&m_client);
     }
-    void TearDown() override
-    {
-        if (m_app.Frame())
-            m_app.Frame()->DestroyWindow();
-        WindowTest::TearDown();
-    }
     CPoint Max() const { return CPoint(2000 - m_client.Width(), 1500 - m_client.Height()); }
 
-    DocFrameFixture m_fixture;
-    CDocFrameApp m_app;
     CDocFrameView* m_view = nullptr;
     CRect m_client;
 };

@@ -185,6 +185,24 @@ TEST(GdiDraw, RectangleAndEllipseFillInsideTheirBorder)
     DeleteObject(red);
 }
 
+TEST(GdiDraw, ShapesOfAnEmptyOrReversedBoxAndOfNoContext)
+{
+    using Shape = BOOL (*)(HDC, int, int, int, int);
+    const struct { const char* what; Shape draw; } shapes[] = {{"rectangle", Rectangle}, {"ellipse", Ellipse}};
+    for (const auto& sh : shapes) {
+        EXPECT_FALSE(sh.draw(nullptr, 0, 0, 5, 5)) << sh.what;
+        PixelSurface s(12, 12);
+        EXPECT_TRUE(sh.draw(s.dc, 4, 4, 4, 9)) << sh.what;
+        EXPECT_TRUE(sh.draw(s.dc, 4, 4, 9, 4)) << sh.what;
+        EXPECT_EQ(s.Count(kWhite), 12 * 12) << sh.what << ": an empty box draws nothing";
+        PixelSurface forward(12, 12), reversed(12, 12);
+        sh.draw(forward.dc, 2, 3, 10, 9);
+        sh.draw(reversed.dc, 10, 9, 2, 3);
+        EXPECT_EQ(forward.px, reversed.px) << sh.what;
+        EXPECT_GT(forward.Count(kBlack), 0) << sh.what;
+    }
+}
+
 TEST(GdiDraw, PatternBrushRepeatsItsBitmapFromTheBrushOrigin)
 {
     // 3 x 2: red, blue, black / white, red, blue.

@@ -1,6 +1,7 @@
 #include "platform/kernel/Kernel.h"
 #include "platform/core/CFile.h"
 
+#include "support/EnvVariable.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,35 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Sets (or, given null, removes) an environment variable for the lifetime
-// of the object.
-class EnvVariable {
-public:
-    EnvVariable(const char* name, const char* value) : m_name(name)
-    {
-        const char* old = std::getenv(name);
-        m_had = old != nullptr;
-        if (m_had)
-            m_old = old;
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvVariable()
-    {
-        if (m_had)
-            setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    bool m_had;
-    std::string m_old;
-};
 
 // Sets TMPDIR for the lifetime of the object.
 class TmpDirVariable : public EnvVariable {

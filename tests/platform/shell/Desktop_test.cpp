@@ -7,6 +7,7 @@
 #include "platform/shell/ShellFileTypes.h"
 #include "platform/shell/ShellFolders.h"
 #include "platform/shell/ShellLink.h"
+#include "support/EnvVariable.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -96,34 +97,13 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-class Variable {
-public:
-    Variable(const char* name, const std::string& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old, m_had = true;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~Variable()
-    {
-        if (m_had)
-            ::setenv(m_name, m_old.c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::string m_old;
-    bool m_had = false;
-};
 
 class Desktop : public ::testing::Test {
 protected:
     TempFolder m_folder;
-    Variable m_home{"HOME", m_folder / "home"};
-    Variable m_data{"XDG_DATA_HOME", m_folder / "data"};
-    Variable m_config{"XDG_CONFIG_HOME", m_folder / "config"};
+    EnvVariable m_home{"HOME", m_folder / "home"};
+    EnvVariable m_data{"XDG_DATA_HOME", m_folder / "data"};
+    EnvVariable m_config{"XDG_CONFIG_HOME", m_folder / "config"};
 };
 
 TEST_F(Desktop, TheDocumentTypeIsRegisteredAndExecGivesTheProgramBack)
@@ -135,7 +115,7 @@ TEST_F(Desktop, TheDocumentTypeIsRegisteredAndExecGivesTheProgramBack)
         std::ofstream(bin + "/" + tool) << "#!/bin/sh\necho \"$1\" >> \"" << bin << "/" << tool << ".ran\"\n";
         ::chmod((bin + "/" + tool).c_str(), 0755);
     }
-    Variable path("PATH", bin);
+    EnvVariable path("PATH", bin);
 
     const char* programs[] = {
         "/opt/velmoria/Velmoria",
@@ -177,7 +157,7 @@ TEST_F(Desktop, TheDocumentTypeIsRegisteredAndExecGivesTheProgramBack)
     again.appName = "Velmoria";
     ASSERT_TRUE(vel::RegisterShellFileType(again));
     EXPECT_EQ(ReadFile(bin + "/update-desktop-database.ran"), entries);
-    Variable nothing("PATH", m_folder / "empty");
+    EnvVariable nothing("PATH", m_folder / "empty");
     again.programPath = programs[0];
     EXPECT_TRUE(vel::RegisterShellFileType(again));
 

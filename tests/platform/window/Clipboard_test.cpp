@@ -226,24 +226,17 @@ TEST(ClipboardChild, Role)
 
 bool StartClipboardChild(const std::string& display, const std::vector<std::string>& role, PROCESS_INFORMATION* pi)
 {
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::vector<std::string> args = {self, "--gtest_filter=ClipboardChild.Role", "--"};
-    args.insert(args.end(), role.begin(), role.end());
-    std::string line = vel::JoinCommandLine(args);
     const char* was = std::getenv("DISPLAY");
     std::string saved = was ? was : "";
     ::setenv("DISPLAY", display.c_str(), 1);
     ::setenv("VEL_CLIPBOARD_CHILD", "1", 1);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    BOOL ok = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, pi);
+    bool ok = StartRole("ClipboardChild.Role", role, pi);
     ::unsetenv("VEL_CLIPBOARD_CHILD");
     if (was)
         ::setenv("DISPLAY", saved.c_str(), 1);
     else
         ::unsetenv("DISPLAY");
-    return ok != FALSE;
+    return ok;
 }
 
 TEST(ClipboardAcrossProcesses, ARegisteredFormatTravelsByName)

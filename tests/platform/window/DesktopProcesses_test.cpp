@@ -6,6 +6,8 @@
 #include "platform/kernel/Handles.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Process.h"
+#include "support/EnvVariable.h"
+#include "support/FinishProcess.h"
 #include "support/PrivateXServer.h"
 #include "support/TempFolder.h"
 #include "tools/x11/XServer.h"
@@ -38,25 +40,15 @@ protected:
         std::vector<std::string> line = {VEL_DESKTOP_PROBE};
         line.insert(line.end(), args.begin(), args.end());
         std::string text = vel::JoinCommandLine(line);
-        Environment env("DISPLAY", m_server.Display());
-        Environment platform("QT_QPA_PLATFORM", "xcb");
-        Environment ns("VEL_KERNEL_NAMESPACE", "d" + std::to_string(::getpid()));
+        EnvVariable env("DISPLAY", m_server.Display());
+        EnvVariable platform("QT_QPA_PLATFORM", "xcb");
+        EnvVariable ns("VEL_KERNEL_NAMESPACE", "d" + std::to_string(::getpid()));
         STARTUPINFOA si = {};
         si.cb = sizeof si;
         return CreateProcessA(nullptr, &text[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, pi) != FALSE;
     }
 
-    static DWORD Finish(PROCESS_INFORMATION& pi, DWORD ms = 60000)
-    {
-        DWORD code = STILL_ACTIVE;
-        if (WaitForSingleObject(pi.hProcess, ms) == WAIT_OBJECT_0)
-            GetExitCodeProcess(pi.hProcess, &code);
-        else
-            TerminateProcess(pi.hProcess, 99);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-        return code;
-    }
+    static DWORD Finish(PROCESS_INFORMATION& pi) { return FinishProcess(pi, 60000); }
 
     // The report's lines once one starts with prefix (empty after the timeout).
     static std::string WaitForLine(const std::string& report, const std::string& prefix, int seconds = 60)
@@ -72,26 +64,6 @@ protected:
         return std::string();
     }
 
-    struct Environment {
-        Environment(const char* name, const std::string& value) : m_name(name)
-        {
-            const char* old = std::getenv(name);
-            m_had = old != nullptr;
-            if (old)
-                m_old = old;
-            ::setenv(name, value.c_str(), 1);
-        }
-        ~Environment()
-        {
-            if (m_had)
-                ::setenv(m_name, m_old.c_str(), 1);
-            else
-                ::unsetenv(m_name);
-        }
-        const char* m_name;
-        bool m_had = false;
-        std::string m_old;
-    };
 
     PrivateXServer m_server;
     std::unique_ptr<XServer> m_x;

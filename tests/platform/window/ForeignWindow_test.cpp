@@ -66,13 +66,8 @@ struct Helper {
     bool started = false;
     explicit Helper(unsigned long parentId)
     {
-        char self[MAX_PATH];
-        GetModuleFileNameA(nullptr, self, MAX_PATH);
-        std::string line = vel::JoinCommandLine({self, "--gtest_filter=ForeignChild.Role", "--", std::to_string(parentId)});
         ::setenv("VEL_FOREIGN_CHILD", "1", 1);
-        STARTUPINFOA si = {};
-        si.cb = sizeof si;
-        started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) != FALSE;
+        started = StartRole("ForeignChild.Role", {std::to_string(parentId)}, &pi);
         ::unsetenv("VEL_FOREIGN_CHILD");
     }
     DWORD Finish()
