@@ -610,8 +610,9 @@ TEST_F(SaverPlay, SaverCutOffFromOutsideEndsCleanly)
             m_x->DestroyWindow(window);
         EXPECT_EQ(run->Wait(20000), c.cutConnection ? 1u : 0u);
         EXPECT_EQ(LeftCopies(run->TempDir()), std::vector<std::string>());
-        if (mode == "/c")
+        if (mode == "/c") {
             EXPECT_EQ(run->ProfileInt("Play", "Play-Config\\Play", "StopKeyCheck", -1), -1) << "nothing is stored";
+        }
         if (host != 0)
             m_x->DestroyWindow(host);
     }
