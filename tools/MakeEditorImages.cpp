@@ -7,6 +7,8 @@
 // the tool bar resource. The splash picture is a 256-colour 360 x 200
 // night sky with the program's name. The output depends on nothing but
 // this file.
+#include "IconWriter.h"
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -19,32 +21,7 @@
 
 namespace {
 
-typedef std::vector<uint8_t> Bytes;
-
-void Put16(Bytes& b, unsigned v)
-{
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void Put32(Bytes& b, uint32_t v)
-{
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
-
-// The standard 16-colour palette, as red, green, blue.
-const uint8_t kPalette[16][3] = {
-    {0x00, 0x00, 0x00}, {0x80, 0x00, 0x00}, {0x00, 0x80, 0x00}, {0x80, 0x80, 0x00},
-    {0x00, 0x00, 0x80}, {0x80, 0x00, 0x80}, {0x00, 0x80, 0x80}, {0xC0, 0xC0, 0xC0},
-    {0x80, 0x80, 0x80}, {0xFF, 0x00, 0x00}, {0x00, 0xFF, 0x00}, {0xFF, 0xFF, 0x00},
-    {0x00, 0x00, 0xFF}, {0xFF, 0x00, 0xFF}, {0x00, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF},
-};
-enum {
-    Black = 0, Maroon = 1, DarkGreen = 2, Olive = 3, Navy = 4, Purple = 5, Teal = 6, Silver = 7,
-    Grey = 8, Red = 9, Green = 10, Yellow = 11, Blue = 12, Magenta = 13, Cyan = 14, White = 15,
-    Clear = -1
-};
+using namespace images;
 
 // A canvas of palette indexes, top-down.
 struct Canvas {
@@ -110,67 +87,10 @@ int IconColour(int x, int y, int n)
     return Navy;
 }
 
-// One icon image: a bottom-up DIB of twice the height (colour bits, then
-// the AND mask), as .ico and RT_ICON data store it.
-Bytes IconImage(int n)
-{
-    const int bits = 4;
-    const size_t xorStride = ((static_cast<size_t>(n) * bits + 31) / 32) * 4;
-    const size_t andStride = ((static_cast<size_t>(n) + 31) / 32) * 4;
-    Bytes b;
-    Put32(b, 40);
-    Put32(b, static_cast<uint32_t>(n));
-    Put32(b, static_cast<uint32_t>(2 * n));
-    Put16(b, 1);
-    Put16(b, bits);
-    Put32(b, 0);
-    Put32(b, static_cast<uint32_t>((xorStride + andStride) * n));
-    for (int i = 0; i < 4; ++i) Put32(b, 0);
-    for (const auto& c : kPalette) {
-        b.push_back(c[2]);
-        b.push_back(c[1]);
-        b.push_back(c[0]);
-        b.push_back(0);
-    }
-    Bytes xorBits(xorStride * n, 0), andBits(andStride * n, 0);
-    for (int y = 0; y < n; ++y) {
-        const size_t row = static_cast<size_t>(n - 1 - y);
-        for (int x = 0; x < n; ++x) {
-            const int c = IconColour(x, y, n);
-            if (c == Clear) {
-                andBits[row * andStride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-                continue;
-            }
-            xorBits[row * xorStride + x / 2] |= static_cast<uint8_t>(x % 2 ? c : c << 4);
-        }
-    }
-    b.insert(b.end(), xorBits.begin(), xorBits.end());
-    b.insert(b.end(), andBits.begin(), andBits.end());
-    return b;
-}
-
 Bytes IconFile()
 {
-    const Bytes images[2] = {IconImage(32), IconImage(16)};
-    const int sizes[2] = {32, 16};
-    Bytes b;
-    Put16(b, 0);
-    Put16(b, 1);
-    Put16(b, 2);
-    uint32_t offset = 6 + 16 * 2;
-    for (int i = 0; i < 2; ++i) {
-        b.push_back(static_cast<uint8_t>(sizes[i]));
-        b.push_back(static_cast<uint8_t>(sizes[i]));
-        b.push_back(16);
-        b.push_back(0);
-        Put16(b, 1);
-        Put16(b, 4);
-        Put32(b, static_cast<uint32_t>(images[i].size()));
-        Put32(b, offset);
-        offset += static_cast<uint32_t>(images[i].size());
-    }
-    for (const Bytes& image : images) b.insert(b.end(), image.begin(), image.end());
-    return b;
+    return images::IconFile(1, {{32, 16, 1, 4, IconImage(32, 4, IconColour)},
+                                {16, 16, 1, 4, IconImage(16, 4, IconColour)}});
 }
 
 // ---- Bitmap files ---------------------------------------------------------
