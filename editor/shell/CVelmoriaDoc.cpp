@@ -85,7 +85,16 @@ void CVelmoriaDoc::SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU)
         CDocument::SetPathName(lpszPathName, bAddToMRU);
 }
 
-BOOL CVelmoriaDoc::OnNewDocument() { return CDocument::OnNewDocument(); }
+BOOL CVelmoriaDoc::OnNewDocument()
+{
+    if (!CDocument::OnNewDocument())
+        return FALSE;
+    // The framework's new document comes after the main frame's creation
+    // has opened the start project: the document keeps that project's path.
+    if (g_pObjectTableSet && !g_DBFileName.IsEmpty())
+        CDocument::SetPathName(g_DBFileName, FALSE);
+    return TRUE;
+}
 
 BOOL CVelmoriaDoc::OnOpenDocument(LPCTSTR lpszPathName)
 {
