@@ -177,6 +177,9 @@ TEST_F(EditorProject, StartsOnTheLastProjectWithItsNameAsTitleAndTheInformationW
     EXPECT_EQ(Text(g_DBWorkFileName).rfind(m_temp.Path() + "VPJ", 0), 0u);
     EXPECT_EQ(ReadFile(Text(g_DBWorkFileName)), ReadFile(m_project));
     EXPECT_TRUE(::IsWindowVisible(g_InformationDialog.m_hWnd));
+    // The ".vlm" type is registered for the program at every start.
+    EXPECT_TRUE(Exists(m_profile / "data/mime/packages/velmoria.xml"));
+    EXPECT_NE(ReadFile(m_profile / "data/applications/velmoria.desktop").find("application/x-velmoria"), std::string::npos);
 
     // The information window's command hides and shows it, with its check
     // mark and the profile following.
