@@ -36,6 +36,13 @@ HWND MainWindow()
     return pMain ? pMain->m_hWnd : nullptr;
 }
 
+// The last project in the profile (when there is an application).
+void WriteClientProject(LPCTSTR lpszPath)
+{
+    if (CWinApp* pApp = AfxGetApp())
+        pApp->WriteProfileString(g_ProfileSection, "Client Project", lpszPath);
+}
+
 // The desktop's mode in the settings row's form.
 CString DesktopScreenMode()
 {
@@ -172,7 +179,7 @@ int OpenProject(LPCTSTR lpszPath, BYTE bReload)
         if (!bReload) {
             g_DBFileName = strPath;
             if (strPath != g_TempDir + "NewProject.vlm")
-                AfxGetApp()->WriteProfileString(g_ProfileSection, "Client Project", strPath);
+                WriteClientProject(strPath);
         } else {
             g_ProjectFlags |= kProjectModified;
         }
@@ -180,7 +187,7 @@ int OpenProject(LPCTSTR lpszPath, BYTE bReload)
         g_pBackground = nullptr;
         g_pBackground = new CBKObjectData(TRUE);
     } catch (CException* e) {
-        AfxGetApp()->WriteProfileString(g_ProfileSection, "Client Project", "");
+        WriteClientProject("");
         e->ReportError();
         e->Delete();
         FreeTables();
