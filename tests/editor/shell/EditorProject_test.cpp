@@ -8,6 +8,7 @@
 #include "editor/shell/EditorGlobals.h"
 #include "editor/shell/ProjectFiles.h"
 #include "editor/shell/ToolWindows.h"
+#include "editor/shell/UndoStore.h"
 #include "engine/database/CEnvironmentSet.h"
 #include "engine/database/CObjectTableSet.h"
 #include "engine/database/ProjectGlobals.h"
@@ -440,6 +441,26 @@ TEST(EditorProjectSave, CloseAtExitSavesThroughTheWorkingCopyWithoutADocument)
     g_DBFileName.Empty();
     g_DBWorkFileName.Empty();
     g_ProjectFlags = 0;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditorProject, UndoAndRedoReloadTheProjectThroughTheDocument)
+{
+    ASSERT_TRUE(Start(m_project));
+    const LONG before = g_pEnvironmentSet->m_lFrameCount;
+    ASSERT_TRUE(SaveUndoSnapshot("edit", "1", "2"));
+    Edit(before + 50);
+    ASSERT_TRUE(Command(ID_EDIT_UNDO));
+    ASSERT_NE(g_pEnvironmentSet, nullptr);
+    EXPECT_EQ(g_pEnvironmentSet->m_lFrameCount, before);
+    EXPECT_NE(g_ProjectFlags & kProjectModified, 0u);
+    ASSERT_TRUE(Command(ID_EDIT_REDO));
+    EXPECT_EQ(g_pEnvironmentSet->m_lFrameCount, before + 50);
+    // The project file itself is untouched until a save.
+    EXPECT_EQ(ReadFile(m_project), ReadFile(VEL_SAMPLE_PROJECT));
 }
 
 } // namespace
