@@ -25,6 +25,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -461,6 +462,38 @@ TEST_F(EditorProject, UndoAndRedoReloadTheProjectThroughTheDocument)
     EXPECT_EQ(g_pEnvironmentSet->m_lFrameCount, before + 50);
     // The project file itself is untouched until a save.
     EXPECT_EQ(ReadFile(m_project), ReadFile(VEL_SAMPLE_PROJECT));
+}
+
+} // namespace
+
+namespace {
+
+// The first start asks for the two shortcuts and welcomes the user once the
+// frame is built; "Yes" for the programs menu writes its entry there.
+TEST_F(EditorProject, FirstStartAsksForShortcutsAndWelcomes)
+{
+    std::vector<std::string> asked;
+    vel::MessageBoxSink previous = vel::SetMessageBoxSink([&asked](const vel::MessageBoxCall& call) {
+        const std::string text = static_cast<LPCTSTR>(call.text);
+        asked.push_back(text);
+        if ((call.type & MB_TYPEMASK) == MB_YESNO)
+            return text == "ﾌﾟﾛｸﾞﾗﾑにｼｮｰﾄｶｯﾄを作成しますか？" ? IDYES : IDNO;
+        return vel::DefaultMessageBoxAnswer(call.type);
+    });
+    // The sample beside the test program is not there: the open dialog
+    // gives the project.
+    m_dialogs.Answer(m_project);
+    m_app = std::make_unique<CVelmoriaApp>();
+    m_app->SetRegistryKey("Velmoria");
+    const bool started = m_app->InitInstance() != FALSE;
+    vel::SetMessageBoxSink(previous);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(Text(g_DBFileName), m_project);
+    EXPECT_EQ(ProfileInt("SaverFurstStartUp", -1), 0);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(std::find(asked.begin(), asked.end(), "ﾌﾟﾛｸﾞﾗﾑにｼｮｰﾄｶｯﾄを作成しますか？"), asked.end());
+    EXPECT_EQ(asked.back(), "DownLoadありがとう御座います。\nはじめは フレーム エディタ の再生ボタンを押してください。");
+    EXPECT_TRUE(Exists(m_profile / "data/applications/Velmoria Ver2.1.desktop"));
 }
 
 } // namespace
