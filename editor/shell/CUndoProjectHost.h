@@ -13,7 +13,8 @@ public:
     // Writes every pending change of the open tables to the working copy
     // (the consistency pass, then each table closed and reopened).
     virtual void FlushProject() = 0;
-    // Closes the tables, so that the working copy can be replaced.
+    // Closes the tables (writing what is pending), so that the working copy
+    // can be copied or replaced.
     virtual void CloseTables() = 0;
     // Reopens the project from the working copy (the reload after an undo or
     // redo, which marks the project modified and refreshes the views).

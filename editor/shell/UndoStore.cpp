@@ -82,7 +82,9 @@ bool RestoreSnapshot(UINT nSlot)
 {
     const CString work = g_pUndoHost->GetWorkFileName();
     g_pUndoHost->CloseTables();
-    if (ReplaceFileSafely(GetUndoFileName(nSlot), work, TRUE))
+    // The working copy is a temporary file that every open makes afresh: it
+    // is replaced whole, by a rename, without waiting for the disk.
+    if (ReplaceFileSafely(GetUndoFileName(nSlot), work, FALSE))
         return true;
     g_pUndoHost->ReloadProject();
     return false;
@@ -189,8 +191,12 @@ BOOL UndoLastChange()
     const UINT oldFlags = g_dwUndoFlags;
     if (!(g_dwUndoFlags & 1)) {
         // The first undo after changes keeps the current state for redo;
-        // without that copy there is no way back, so no undo either.
+        // without that copy there is no way back, so no undo either. The
+        // tables are closed first, which writes what is pending, so that the
+        // project is opened only once, after the restore.
+        g_pUndoHost->CloseTables();
         if (!SaveUndoSnapshot("1", "2", "3")) {
+            g_pUndoHost->ReloadProject();
             AfxMessageBox("現在の状態を保存できないため、元に戻せませんでした。\n"
                           "ディスクの空き容量を確認してください。",
                           MB_OK);

@@ -162,7 +162,11 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
     char** argv = vel::CommandLineArgs();
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        bool flag = arg[0] == '-' || arg[0] == '/';
+        // A slash starts an option unless the argument is an absolute path
+        // (another slash in it, or a file of that name).
+        const bool path = arg[0] == '/' && (std::strchr(arg + 1, '/') != nullptr ||
+                                            ::GetFileAttributesA(arg) != INVALID_FILE_ATTRIBUTES);
+        bool flag = arg[0] == '-' || (arg[0] == '/' && !path);
         rCmdInfo.ParseParam(flag ? arg + 1 : arg, flag ? TRUE : FALSE, i + 1 == argc);
     }
 }

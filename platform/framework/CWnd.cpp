@@ -237,10 +237,10 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
                               static_cast<DWORD>(cs.style), cs.x, cs.y, cs.cx, cs.cy, cs.hwndParent, cs.hMenu, nullptr,
                               cs.lpCreateParams);
     vel::HookNextWindowCreation(nullptr, nullptr);
-    if (!h) {
-        m_hWnd = nullptr;
+    // A window whose creation failed has gone through WM_NCDESTROY, which
+    // cleared m_hWnd, and its PostNcDestroy may have deleted this object.
+    if (!h)
         return FALSE;
-    }
     m_hWnd = h;
     return TRUE;
 }

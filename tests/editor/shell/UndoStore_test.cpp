@@ -42,7 +42,13 @@ public:
         if (m_open)
             WriteFile(m_work, m_tables);
     }
-    void CloseTables() override { m_open = false; }
+    // Closing writes what the tables hold, as the project's tables do.
+    void CloseTables() override
+    {
+        if (m_open)
+            WriteFile(m_work, m_tables);
+        m_open = false;
+    }
     bool ReloadProject() override
     {
         ++m_reloads;
@@ -247,7 +253,9 @@ TEST_F(UndoStore, NoUndoWhenTheCurrentStateCannotBeKept)
     EXPECT_TRUE(CanUndo());
     EXPECT_FALSE(UndoLastChange());
     EXPECT_EQ(m_host.m_tables, "S2");
-    EXPECT_EQ(m_host.m_reloads, 0);
+    // The tables closed for the copy are open again on the same state.
+    EXPECT_EQ(m_host.m_reloads, 1);
+    EXPECT_TRUE(m_host.m_open);
     ExpectState(2, 2, 0, "refused undo");
     ASSERT_EQ(boxes.Shown().size(), 1u);
 

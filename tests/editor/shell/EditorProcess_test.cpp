@@ -1,0 +1,186 @@
+// The editor program as a process on an X server of the test's own: it
+// starts on the sample project, a second start hands its file to the first
+// and ends with 0, a project on the command line opens, and a normal quit
+// leaves no working copy or snapshot in the temporary folder.
+#include "platform/kernel/CommandLine.h"
+#include "platform/kernel/Handles.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/kernel/Process.h"
+#include "support/PrivateXServer.h"
+#include "support/TempFolder.h"
+#include "tools/x11/XServer.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The files below folder (recursively) whose names hold one of the words.
+std::vector<std::string> FilesWith(const std::string& folder, const std::vector<std::string>& words)
+{
+    std::vector<std::string> found;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return found;
+    while (dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = folder + "/" + name;
+        if (e->d_type == DT_DIR) {
+            for (const std::string& f : FilesWith(path, words))
+                found.push_back(f);
+            continue;
+        }
+        for (const std::string& w : words)
+            if (name.find(w) != std::string::npos)
+                found.push_back(path);
+    }
+    ::closedir(dir);
+    return found;
+}
+
+class EditorProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (m_server.Display().empty())
+            GTEST_SKIP() << "no Xvfb";
+        m_x = std::make_unique<XServer>(m_server.Display().c_str());
+        ASSERT_TRUE(m_x->IsOpen());
+        ::mkdir((m_home / "tmp").c_str(), 0700);
+        std::ofstream(m_files / "Other.vlm", std::ios::binary)
+            << std::ifstream(VEL_SAMPLE_PROJECT, std::ios::binary).rdbuf();
+    }
+
+    // Starts the editor with the test's display, home, temporary folder and
+    // named objects; every box takes its "No" (or only) button.
+    bool Start(const std::vector<std::string>& args, PROCESS_INFORMATION* pi)
+    {
+        std::vector<std::string> line = {VEL_EDITOR_PROGRAM};
+        line.insert(line.end(), args.begin(), args.end());
+        std::string text = vel::JoinCommandLine(line);
+        const std::string home = m_home.Path();
+        Environment env[] = {{"DISPLAY", m_server.Display()},
+                             {"QT_QPA_PLATFORM", "xcb"},
+                             {"VEL_KERNEL_NAMESPACE", "e" + std::to_string(::getpid())},
+                             {"HOME", home},
+                             {"XDG_CONFIG_HOME", home + ".config"},
+                             {"XDG_DATA_HOME", home + ".local/share"},
+                             {"XDG_CACHE_HOME", home + ".cache"},
+                             {"TMPDIR", home + "tmp"},
+                             {"VEL_TEST_MODAL_ANSWER", "7"}};
+        (void)env;
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        return CreateProcessA(nullptr, &text[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, pi) != FALSE;
+    }
+
+    static DWORD Finish(PROCESS_INFORMATION& pi, DWORD ms = 60000)
+    {
+        DWORD code = STILL_ACTIVE;
+        if (WaitForSingleObject(pi.hProcess, ms) == WAIT_OBJECT_0)
+            GetExitCodeProcess(pi.hProcess, &code);
+        else
+            TerminateProcess(pi.hProcess, 99);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        return code;
+    }
+
+    // The process's window with this title, once it has one (0 after the
+    // timeout).
+    uint32_t WaitForTitle(const PROCESS_INFORMATION& pi, const std::string& title, int seconds = 60)
+    {
+        for (int i = 0; i < seconds * 10; ++i) {
+            m_titles.clear();
+            for (uint32_t w : m_x->WindowsOfProcess(pi.dwProcessId)) {
+                if (m_x->Title(w) == title && m_x->IsViewable(w))
+                    return w;
+                m_titles += "[" + m_x->Title(w) + "]";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return 0;
+    }
+
+    struct Environment {
+        Environment(const char* name, const std::string& value) : m_name(name)
+        {
+            const char* old = std::getenv(name);
+            m_had = old != nullptr;
+            if (old)
+                m_old = old;
+            ::setenv(name, value.c_str(), 1);
+        }
+        ~Environment()
+        {
+            if (m_had)
+                ::setenv(m_name, m_old.c_str(), 1);
+            else
+                ::unsetenv(m_name);
+        }
+        const char* m_name;
+        bool m_had = false;
+        std::string m_old;
+    };
+
+    // The titles of the process's windows when WaitForTitle gave up.
+    std::string m_titles;
+    PrivateXServer m_server;
+    std::unique_ptr<XServer> m_x;
+    TempFolder m_home, m_files;
+};
+
+TEST_F(EditorProcess, FirstStartShowsTheSampleTakesASecondStartsFileAndLeavesNoWorkingCopies)
+{
+    PROCESS_INFORMATION first = {};
+    ASSERT_TRUE(Start({}, &first));
+    const uint32_t main = WaitForTitle(first, "Sample - Velmoria");
+    ASSERT_NE(main, 0u) << "the editor did not show the sample project";
+    EXPECT_FALSE(FilesWith(m_home / "tmp", {"VPJ"}).empty());
+
+    // The screen shows the canvas's grey around the project's black screen
+    // once the window is painted.
+    const int w = m_x->ScreenWidth();
+    bool painted = false;
+    for (int i = 0; i < 100 && !painted; ++i) {
+        const std::vector<uint32_t> pixels = m_x->GrabScreen();
+        painted = !pixels.empty() && (pixels[static_cast<size_t>(900 * w + 400)] & 0xFFFFFF) == 0x808080u &&
+                  (pixels[static_cast<size_t>(300 * w + 300)] & 0xFFFFFF) == 0u;
+        if (!painted)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(painted);
+
+    PROCESS_INFORMATION second = {};
+    ASSERT_TRUE(Start({m_files / "Other.vlm"}, &second));
+    EXPECT_EQ(Finish(second), 0u);
+    EXPECT_NE(WaitForTitle(first, "Other - Velmoria"), 0u) << "the first instance did not open the handed file: " << m_titles;
+
+    ASSERT_TRUE(m_x->RequestClose(main));
+    EXPECT_EQ(Finish(first), 0u);
+    EXPECT_EQ(FilesWith(m_home / "tmp", {"VPJ", "RuzadURURed"}), std::vector<std::string>());
+}
+
+TEST_F(EditorProcess, ProjectOnTheCommandLineOpens)
+{
+    PROCESS_INFORMATION first = {};
+    ASSERT_TRUE(Start({m_files / "Other.vlm"}, &first));
+    const uint32_t main = WaitForTitle(first, "Other - Velmoria", 20);
+    EXPECT_NE(main, 0u) << m_titles;
+    if (main)
+        m_x->RequestClose(main);
+    EXPECT_EQ(Finish(first), 0u);
+}
+
+} // namespace

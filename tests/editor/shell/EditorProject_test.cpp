@@ -1,0 +1,499 @@
+// The editor in-process with its own resources: start-up on the last
+// project, open, new, save, save as, close with the save question, a damaged
+// project file, the start-up loop and the tool-window commands.
+#include "editor/shell/CInformationDialog.h"
+#include "editor/shell/CMainFrame.h"
+#include "editor/shell/CVelmoriaApp.h"
+#include "editor/shell/CVelmoriaDoc.h"
+#include "editor/shell/EditorGlobals.h"
+#include "editor/shell/ProjectFiles.h"
+#include "editor/shell/ToolWindows.h"
+#include "editor/shell/UndoStore.h"
+#include "engine/database/CEnvironmentSet.h"
+#include "engine/database/CObjectTableSet.h"
+#include "engine/database/ProjectGlobals.h"
+#include "engine/database/TempFiles.h"
+#include "platform/framework/CFileDialog.h"
+#include "platform/registry/Registry.h"
+#include "platform/window/Menus.h"
+#include "resources/editor/resource.h"
+#include "support/ProgramResources.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TempFolder.h"
+#include "support/WindowTest.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string Text(const CString& s) { return static_cast<LPCTSTR>(s); }
+
+// File dialogs answer with the next path of the queue; an empty queue or an
+// empty path cancels.
+class FileDialogScript {
+public:
+    FileDialogScript()
+    {
+        m_previous = vel::SetFileDialogHook([this](const vel::FileDialogRequest& request) {
+            m_requests.push_back(request);
+            vel::FileDialogAnswer answer;
+            if (m_hook)
+                m_hook();
+            if (!m_answers.empty()) {
+                if (!m_answers.front().empty()) {
+                    answer.ok = true;
+                    answer.paths.push_back(m_answers.front());
+                }
+                m_answers.erase(m_answers.begin());
+            }
+            return answer;
+        });
+    }
+    ~FileDialogScript() { vel::SetFileDialogHook(m_previous); }
+    void Answer(const std::string& path) { m_answers.push_back(path); }
+    std::vector<vel::FileDialogRequest> m_requests;
+    std::function<void()> m_hook;
+
+private:
+    vel::FileDialogHook m_previous;
+    std::vector<std::string> m_answers;
+};
+
+class EditorProject : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(m_resources.Loaded());
+        vel_registry_test::SetFolder(m_profile.Path().c_str());
+        const char* data = std::getenv("XDG_DATA_HOME");
+        m_savedDataHome = data ? data : "";
+        m_hadDataHome = data != nullptr;
+        ::setenv("XDG_DATA_HOME", (m_profile / "data").c_str(), 1);
+        m_savedTempDir = g_TempDir;
+        g_TempDir = m_temp.Path().c_str();
+        m_project = m_files / "Sample.vlm";
+        WriteFile(m_project, ReadFile(VEL_SAMPLE_PROJECT));
+        g_ViewDialogID = 7;
+    }
+
+    void TearDown() override
+    {
+        if (!IsSkipped()) {
+            m_app.reset();
+            g_DBFileName.Empty();
+            g_DBWorkFileName.Empty();
+            g_ProjectFlags = 0;
+            g_TempDir = m_savedTempDir.c_str();
+            vel_registry_test::SetFolder(nullptr);
+            if (m_hadDataHome)
+                ::setenv("XDG_DATA_HOME", m_savedDataHome.c_str(), 1);
+            else
+                ::unsetenv("XDG_DATA_HOME");
+        }
+        WindowTest::TearDown();
+    }
+
+    // The editor started as the program starts it, after an earlier start
+    // that left lpszClientProject as the last project.
+    bool Start(const std::string& clientProject)
+    {
+        m_app = std::make_unique<CVelmoriaApp>();
+        m_app->SetRegistryKey("Velmoria");
+        m_app->WriteProfileInt(g_ProfileSection, "SaverFurstStartUp", 0);
+        m_app->WriteProfileString(g_ProfileSection, "Client Project", clientProject.c_str());
+        const bool started = m_app->InitInstance() != FALSE;
+        // What the start itself said (the sound check) is not counted.
+        m_base = m_boxes.Shown().size();
+        return started;
+    }
+
+    HWND Frame() const { return g_pMainFrame ? g_pMainFrame->m_hWnd : nullptr; }
+    bool Command(UINT id) { return vel::ChooseMenuBarItemForTest(Frame(), id); }
+    std::string Title() const
+    {
+        char buf[256] = {};
+        ::GetWindowText(Frame(), buf, sizeof buf);
+        return buf;
+    }
+    int ProfileInt(const char* entry, int def) { return static_cast<int>(m_app->GetProfileInt(g_ProfileSection, entry, def)); }
+    std::string ClientProject() { return Text(m_app->GetProfileString(g_ProfileSection, "Client Project", "")); }
+    // Marks the project modified the way an edit does, with a change in the
+    // working copy.
+    void Edit(LONG frames)
+    {
+        ASSERT_NE(g_pEnvironmentSet, nullptr);
+        g_ProjectFlags |= kProjectModified;
+        ASSERT_EQ(g_pEnvironmentSet->SetFrameCount(frames), 0);
+    }
+    std::string Shown(size_t i) const
+    {
+        i += m_base;
+        return i < m_boxes.Shown().size() ? std::string(m_boxes.Shown()[i].text) : "";
+    }
+    size_t ShownCount() const { return m_boxes.Shown().size() - m_base; }
+    size_t m_base = 0;
+
+    ProgramResources m_resources{VEL_EDITOR_RES};
+    TempFolder m_profile, m_temp, m_files;
+    std::string m_project;
+    std::string m_savedDataHome, m_savedTempDir;
+    bool m_hadDataHome = false;
+    ScriptedMessageBoxes m_boxes;
+    FileDialogScript m_dialogs;
+    std::unique_ptr<CVelmoriaApp> m_app;
+};
+
+TEST_F(EditorProject, StartsOnTheLastProjectWithItsNameAsTitleAndTheInformationWindow)
+{
+    ASSERT_TRUE(Start(m_project));
+    EXPECT_EQ(Text(g_DBFileName), m_project);
+    EXPECT_EQ(Title(), "Sample - Velmoria");
+    EXPECT_TRUE(m_dialogs.m_requests.empty());
+    // The working copy is a "VPJ" file of the temporary folder.
+    EXPECT_EQ(Text(g_DBWorkFileName).rfind(m_temp.Path() + "VPJ", 0), 0u);
+    EXPECT_EQ(ReadFile(Text(g_DBWorkFileName)), ReadFile(m_project));
+    EXPECT_TRUE(::IsWindowVisible(g_InformationDialog.m_hWnd));
+    // The ".vlm" type is registered for the program at every start.
+    EXPECT_TRUE(Exists(m_profile / "data/mime/packages/velmoria.xml"));
+    EXPECT_NE(ReadFile(m_profile / "data/applications/velmoria.desktop").find("application/x-velmoria"), std::string::npos);
+
+    // The information window's command hides and shows it, with its check
+    // mark and the profile following.
+    bool enabled = false, checked = false;
+    ASSERT_TRUE(vel::MenuBarItemForTest(Frame(), ID_VIEW_INFORMATION, &enabled, &checked, nullptr));
+    EXPECT_TRUE(checked);
+    ASSERT_TRUE(Command(ID_VIEW_INFORMATION));
+    EXPECT_FALSE(::IsWindowVisible(g_InformationDialog.m_hWnd));
+    EXPECT_EQ(ProfileInt("g_ViewDialogID", -1), 3);
+    ASSERT_TRUE(vel::MenuBarItemForTest(Frame(), ID_VIEW_INFORMATION, &enabled, &checked, nullptr));
+    EXPECT_FALSE(checked);
+    ASSERT_TRUE(Command(ID_VIEW_INFORMATION));
+    EXPECT_TRUE(::IsWindowVisible(g_InformationDialog.m_hWnd));
+    EXPECT_EQ(ProfileInt("g_ViewDialogID", -1), 7);
+
+    // The view marks flip their bits, stored at once.
+    ASSERT_TRUE(Command(ID_VIEW_MOTION_PATH));
+    EXPECT_EQ(ProfileInt("g_SViewMarkID", -1), 2);
+    ASSERT_TRUE(vel::MenuBarItemForTest(Frame(), ID_VIEW_MOTION_PATH, &enabled, &checked, nullptr));
+    EXPECT_FALSE(checked);
+    ASSERT_TRUE(Command(ID_VIEW_KEY_MARKS));
+    EXPECT_EQ(ProfileInt("g_SViewMarkID", -1), 0);
+}
+
+TEST_F(EditorProject, SaveWritesTheProjectAndSaveAsMovesToTheNewName)
+{
+    ASSERT_TRUE(Start(m_project));
+    Edit(300);
+    ASSERT_TRUE(Command(ID_FILE_SAVE));
+    EXPECT_EQ(g_ProjectFlags & kProjectModified, 0u);
+    EXPECT_EQ(ReadFile(m_project), ReadFile(Text(g_DBWorkFileName)));
+
+    const std::string copy = m_files / "Copy.VLM";
+    m_dialogs.Answer(copy);
+    Edit(400);
+    ASSERT_TRUE(Command(ID_FILE_SAVE_AS));
+    EXPECT_EQ(Text(g_DBFileName), copy);
+    EXPECT_EQ(ReadFile(copy), ReadFile(Text(g_DBWorkFileName)));
+    EXPECT_NE(ReadFile(copy), ReadFile(m_project));
+    EXPECT_EQ(ClientProject(), copy);
+    EXPECT_EQ(Title(), "Copy - Velmoria");
+}
+
+TEST_F(EditorProject, FailedSaveAsKeepsTheOldNameAndTheModifiedBit)
+{
+    ASSERT_TRUE(Start(m_project));
+    Edit(300);
+    const std::string before = ReadFile(m_project);
+    m_dialogs.Answer(m_files / "missing-folder/Other.vlm");
+    ASSERT_TRUE(Command(ID_FILE_SAVE_AS));
+    EXPECT_EQ(Shown(0), "保存に失敗しました。");
+    EXPECT_EQ(Text(g_DBFileName), m_project);
+    EXPECT_EQ(Text(g_pDocument->GetPathName()), m_project);
+    EXPECT_EQ(Title(), "Sample - Velmoria");
+    EXPECT_EQ(ClientProject(), m_project);
+    EXPECT_NE(g_ProjectFlags & kProjectModified, 0u);
+    EXPECT_EQ(ReadFile(m_project), before);
+}
+
+TEST_F(EditorProject, FailedOpenKeepsThePreviousProjectOpenAndSavable)
+{
+    ASSERT_TRUE(Start(m_project));
+    const CString work = g_DBWorkFileName;
+    const std::string missing = m_files / "Missing.vlm";
+    m_dialogs.Answer(missing);
+    m_dialogs.Answer("");  // the open dialog offered again: cancelled
+    ASSERT_TRUE(Command(ID_FILE_OPEN));
+    vel::ProcessPendingEvents();
+    EXPECT_EQ(Shown(0), missing + "\nのＯＰＥＮに失敗しました。");
+    EXPECT_EQ(Text(g_DBFileName), m_project);
+    EXPECT_EQ(Text(g_DBWorkFileName), Text(work));
+    EXPECT_NE(g_pObjectTableSet, nullptr);
+    // Saving now writes the project's own data, not an empty file.
+    Edit(250);
+    ASSERT_TRUE(Command(ID_FILE_SAVE));
+    EXPECT_EQ(ReadFile(m_project), ReadFile(Text(work)));
+    EXPECT_GT(ReadFile(m_project).size(), 100u);
+}
+
+TEST_F(EditorProject, DamagedProjectFileIsReportedAndThePreviousProjectComesBack)
+{
+    ASSERT_TRUE(Start(m_project));
+    const std::string damaged = m_files / "Damaged.vlm";
+    WriteFile(damaged, std::string("not a project at all, but long enough to be taken for one"));
+    m_dialogs.Answer(damaged);
+    m_dialogs.Answer("");
+    ASSERT_TRUE(Command(ID_FILE_OPEN));
+    vel::ProcessPendingEvents();
+    ASSERT_GE(ShownCount(), 1u);
+    EXPECT_EQ(Text(g_DBFileName), m_project);
+    EXPECT_NE(g_pObjectTableSet, nullptr);
+    EXPECT_NE(g_pEnvironmentSet, nullptr);
+    EXPECT_EQ(Title(), "Sample - Velmoria");
+    EXPECT_EQ(ReadFile(damaged), "not a project at all, but long enough to be taken for one");
+}
+
+TEST_F(EditorProject, NewProjectTakesTheDesktopModeOnlyInItsOwnOpen)
+{
+    ASSERT_TRUE(Start(m_project));
+    const std::string fresh = m_files / "Fresh.vlm";
+    m_dialogs.Answer(fresh);
+    ASSERT_TRUE(Command(ID_FILE_NEW));
+    EXPECT_EQ(Text(g_DBFileName), fresh);
+    ASSERT_NE(g_pEnvironmentSet, nullptr);
+    const CString desktop = CEnvironmentSet::FormatScreenMode(::GetSystemMetrics(SM_CXSCREEN),
+                                                              ::GetSystemMetrics(SM_CYSCREEN), g_nProjectBits);
+    EXPECT_EQ(Text(g_pEnvironmentSet->m_strPixelFormat).substr(0, Text(desktop).find(',')),
+              Text(desktop).substr(0, Text(desktop).find(',')));
+    const std::string saved = ReadFile(fresh);
+    EXPECT_GT(saved.size(), 4u);
+    EXPECT_NE(g_ProjectFlags & kProjectNew, 0u);
+
+    // A later reload (undo) keeps the mode the project has.
+    CString mode = "横640, 縦480, 色ビット16";
+    ASSERT_EQ(g_pEnvironmentSet->SetPixelFormat(mode), 0);
+    ASSERT_EQ(OpenProject(g_DBFileName, 1), 0);
+    EXPECT_EQ(Text(g_pEnvironmentSet->m_strPixelFormat), "横640, 縦480, 色ビット16");
+
+    // Opening another project leaves the new-project state behind.
+    m_boxes.Answer(IDNO);
+    ASSERT_NE(m_app->OpenDocumentFile(m_project.c_str()), nullptr);
+    EXPECT_EQ(g_ProjectFlags & kProjectNew, 0u);
+}
+
+TEST_F(EditorProject, NewProjectOverAnExistingFileAsksBeforeReplacingIt)
+{
+    ASSERT_TRUE(Start(m_project));
+    const std::string other = m_files / "Other.vlm";
+    WriteFile(other, ReadFile(m_project));
+    m_dialogs.Answer(other);
+    m_dialogs.Answer("");
+    m_boxes.Answer(IDNO);
+    ASSERT_TRUE(Command(ID_FILE_NEW));
+    ASSERT_GE(ShownCount(), 1u);
+    EXPECT_NE(Shown(0).find("上書きしますか"), std::string::npos);
+    EXPECT_EQ(ReadFile(other), ReadFile(m_project));
+    EXPECT_EQ(Text(g_DBFileName), m_project);
+}
+
+TEST_F(EditorProject, ClosingAsksOnceAndNoLeavesTheProjectFileAlone)
+{
+    ASSERT_TRUE(Start(m_project));
+    Edit(300);
+    const std::string before = ReadFile(m_project);
+    m_boxes.Answer(IDNO);
+    ::SendMessage(Frame(), WM_CLOSE, 0, 0);
+    vel::ProcessPendingEvents();
+    ASSERT_EQ(ShownCount(), 1u);
+    EXPECT_EQ(Shown(0), m_project + "\n      の変更を保存しますか？");
+    EXPECT_EQ(std::string(m_boxes.Shown()[m_base].caption), "警告");
+    EXPECT_EQ(ReadFile(m_project), before);
+    EXPECT_EQ(g_pMainFrame, nullptr);
+}
+
+TEST_F(EditorProject, ClosingWhenBothSavesFailKeepsTheWindowAndTheWorkingCopy)
+{
+    const std::string folder = m_files / "gone";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string project = folder + "/Gone.vlm";
+    WriteFile(project, ReadFile(m_project));
+    ASSERT_TRUE(Start(project));
+    Edit(300);
+    ::unlink(project.c_str());
+    ::rmdir(folder.c_str());
+    m_boxes.Answer(IDYES);
+    m_boxes.Answer(IDOK);
+    m_boxes.Answer(IDYES);
+    m_boxes.Answer(IDOK);
+    ::SendMessage(Frame(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(Shown(1), "保存に失敗しました。");
+    EXPECT_EQ(Shown(3), "保存に失敗しました。");
+    ASSERT_NE(g_pMainFrame, nullptr);
+    EXPECT_TRUE(::IsWindow(Frame()));
+    EXPECT_TRUE(Exists(Text(g_DBWorkFileName)));
+    EXPECT_NE(g_pObjectTableSet, nullptr);
+    g_ProjectFlags = 0;
+}
+
+TEST_F(EditorProject, StartUpLoopOffersOpenAndNewUntilAProjectIsOpenWithoutLeftoverCommands)
+{
+    m_dialogs.Answer(m_files / "Wrong.txt");  // open: the wrong type
+    m_dialogs.Answer("");                     // new: cancelled
+    m_dialogs.Answer(m_project);              // open
+    ASSERT_TRUE(Start(m_files / "Missing.vlm"));
+    EXPECT_EQ(Text(g_DBFileName), m_project);
+    ASSERT_EQ(m_dialogs.m_requests.size(), 3u);
+    EXPECT_TRUE(m_dialogs.m_requests[0].open);
+    EXPECT_FALSE(m_dialogs.m_requests[1].open);
+    EXPECT_EQ(m_dialogs.m_requests[1].title, "新規プロジェクトファイル名");
+    // Nothing the loop's failures posted comes up afterwards.
+    vel::ProcessPendingEvents();
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessage(&msg);
+    }
+    EXPECT_EQ(m_dialogs.m_requests.size(), 3u);
+}
+
+TEST_F(EditorProject, StartUpLoopEndsOnceAQuitIsPosted)
+{
+    // The dialogs cannot be shown: the program is told to end.
+    m_dialogs.m_hook = []() { ::PostQuitMessage(0); };
+    EXPECT_FALSE(Start(m_files / "Missing.vlm"));
+    EXPECT_TRUE(g_DBFileName.IsEmpty());
+    EXPECT_LE(m_dialogs.m_requests.size(), 2u);
+    EXPECT_NE(m_app->m_nStartFailure, 0);
+}
+
+// Saving with the file size limit below the project's size: the copy fails
+// part-way, the project file keeps its old bytes and the modified bit stays.
+// Runs in a child (the limit stays with it); exits 0 when all held.
+void SaveWithTooSmallFileLimit(const std::string& project, const std::string& work)
+{
+    ScriptedMessageBoxes boxes;
+    g_DBFileName = project.c_str();
+    g_DBWorkFileName = work.c_str();
+    g_ProjectFlags = kProjectModified;
+    const std::string before = ReadFile(project);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = {4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const bool failed = SaveProject() == 1;
+    const bool kept = ReadFile(project) == before && (g_ProjectFlags & kProjectModified) != 0;
+    const bool said = boxes.Shown().size() == 1 && std::string(boxes.Shown()[0].text) == "保存に失敗しました。";
+    std::exit(failed && kept && said ? 0 : 1);
+}
+
+TEST(EditorProjectSave, SaveThatRunsOutOfSpaceKeepsTheProjectFile)
+{
+    TempFolder files;
+    const std::string project = files / "Project.vlm", work = files / "VPJwork.tmp";
+    WriteFile(project, std::string(6000, 'p'));
+    WriteFile(work, std::string(9000, 'w'));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(SaveWithTooSmallFileLimit(project, work), ::testing::ExitedWithCode(0), "");
+    g_DBFileName.Empty();
+    g_DBWorkFileName.Empty();
+    g_ProjectFlags = 0;
+}
+
+// The process end's question comes while the working copy still exists,
+// and its Yes saves even with the document gone.
+TEST(EditorProjectSave, CloseAtExitSavesThroughTheWorkingCopyWithoutADocument)
+{
+    TempFolder files;
+    ScriptedMessageBoxes boxes;
+    const std::string project = files / "Project.vlm", work = files / "VPJwork.tmp";
+    WriteFile(project, "old");
+    WriteFile(work, "new state");
+    g_DBFileName = project.c_str();
+    g_DBWorkFileName = work.c_str();
+    g_ProjectFlags = kProjectModified;
+    boxes.Answer(IDYES);
+    CloseProjectAtExit();
+    EXPECT_EQ(ReadFile(project), "new state");
+    EXPECT_EQ(g_ProjectFlags & kProjectModified, 0u);
+    g_DBFileName.Empty();
+    g_DBWorkFileName.Empty();
+    g_ProjectFlags = 0;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditorProject, UndoAndRedoReloadTheProjectThroughTheDocument)
+{
+    ASSERT_TRUE(Start(m_project));
+    const LONG before = g_pEnvironmentSet->m_lFrameCount;
+    ASSERT_TRUE(SaveUndoSnapshot("edit", "1", "2"));
+    Edit(before + 50);
+    ASSERT_TRUE(Command(ID_EDIT_UNDO));
+    ASSERT_NE(g_pEnvironmentSet, nullptr);
+    EXPECT_EQ(g_pEnvironmentSet->m_lFrameCount, before);
+    EXPECT_NE(g_ProjectFlags & kProjectModified, 0u);
+    ASSERT_TRUE(Command(ID_EDIT_REDO));
+    EXPECT_EQ(g_pEnvironmentSet->m_lFrameCount, before + 50);
+    // The project file itself is untouched until a save.
+    EXPECT_EQ(ReadFile(m_project), ReadFile(VEL_SAMPLE_PROJECT));
+}
+
+} // namespace
+
+namespace {
+
+// The first start asks for the two shortcuts and welcomes the user once the
+// frame is built; "Yes" for the programs menu writes its entry there.
+TEST_F(EditorProject, FirstStartAsksForShortcutsAndWelcomes)
+{
+    std::vector<std::string> asked;
+    vel::MessageBoxSink previous = vel::SetMessageBoxSink([&asked](const vel::MessageBoxCall& call) {
+        const std::string text = static_cast<LPCTSTR>(call.text);
+        asked.push_back(text);
+        if ((call.type & MB_TYPEMASK) == MB_YESNO)
+            return text == "ﾌﾟﾛｸﾞﾗﾑにｼｮｰﾄｶｯﾄを作成しますか？" ? IDYES : IDNO;
+        return vel::DefaultMessageBoxAnswer(call.type);
+    });
+    // The sample beside the test program is not there: the open dialog
+    // gives the project.
+    m_dialogs.Answer(m_project);
+    m_app = std::make_unique<CVelmoriaApp>();
+    m_app->SetRegistryKey("Velmoria");
+    const bool started = m_app->InitInstance() != FALSE;
+    vel::SetMessageBoxSink(previous);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(Text(g_DBFileName), m_project);
+    EXPECT_EQ(ProfileInt("SaverFurstStartUp", -1), 0);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(std::find(asked.begin(), asked.end(), "ﾌﾟﾛｸﾞﾗﾑにｼｮｰﾄｶｯﾄを作成しますか？"), asked.end());
+    EXPECT_EQ(asked.back(), "DownLoadありがとう御座います。\nはじめは フレーム エディタ の再生ボタンを押してください。");
+    EXPECT_TRUE(Exists(m_profile / "data/applications/Velmoria Ver2.1.desktop"));
+}
+
+} // namespace
