@@ -375,43 +375,69 @@ void CVelmoriaView::OnDraw(CDC* pDC)
     try {
         const int frame = TimelineCurrentFrame();
         const int cw = m_nCanvasWidth, ch = m_nCanvasHeight;
-        canvas->Fill(0);
+        CRect client;
+        GetClientRect(&client);
+        const int clientW = client.Width(), clientH = client.Height();
+        const int srcX = Trunc(m_nOriginX / m_dZoom), srcY = Trunc(m_nOriginY / m_dZoom);
+        const int srcW = Trunc(clientW / m_dZoom), srcH = Trunc(clientH / m_dZoom);
+        // Only the part that is shown is cleared; the whole canvas while a
+        // BMP output reads all of it.
+        CRect shown(srcX, srcY, srcX + srcW, srcY + srcH);
+        if (g_bBmpOutputRunning || !shown.IntersectRect(&shown, CRect(0, 0, cw, ch)) ||
+            shown == CRect(0, 0, cw, ch)) {
+            canvas->Fill(0);
+        } else {
+            DDBLTFX fx = {};
+            fx.dwSize = sizeof(fx);
+            canvas->m_pDDSurface->Blt(&shown, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+        }
         for (INT_PTR i = 0; i < g_ProgramList.GetSize(); ++i)
             if (auto* p = static_cast<CProgramData*>(g_ProgramList[i]))
                 p->SeekFrame(frame, 0, TRUE);
         g_pBackground->Draw(frame, canvas, cw / 2 - g_nProjectWidth / 2, ch / 2 - g_nProjectHeight / 2, 1.0);
         DrawAllPrograms(canvas, g_ProgramList, cw / 2, ch / 2, 1.0, nullptr, nullptr);
 
-        SurfaceDC canvasDC(canvas);
-        CDC* dc = canvasDC.Get();
-        if (!dc)
-            return;
-        CRect client;
-        GetClientRect(&client);
-        const int clientW = client.Width(), clientH = client.Height();
-        const int srcX = Trunc(m_nOriginX / m_dZoom), srcY = Trunc(m_nOriginY / m_dZoom);
-        const int srcW = Trunc(clientW / m_dZoom), srcH = Trunc(clientH / m_dZoom);
-        CRgn clip;
-        if (g_bBmpOutputRunning)
-            clip.CreateRectRgn(0, 0, cw, ch);
-        else
-            clip.CreateRectRgn(srcX, srcY, srcX + srcW, srcY + srcH);
-        if (dc->SelectClipRgn(&clip) != SIMPLEREGION)
-            return;
         const CPoint pos = GetScrollPosition();
-        pDC->IntersectClipRect(pos.x, pos.y, pos.x + clientW, pos.y + clientH);
+        bool plainCopy = false;
+        {
+            SurfaceDC canvasDC(canvas);
+            CDC* dc = canvasDC.Get();
+            if (!dc)
+                return;
+            CRgn clip;
+            if (g_bBmpOutputRunning)
+                clip.CreateRectRgn(0, 0, cw, ch);
+            else
+                clip.CreateRectRgn(srcX, srcY, srcX + srcW, srcY + srcH);
+            if (dc->SelectClipRgn(&clip) != SIMPLEREGION)
+                return;
+            pDC->IntersectClipRect(pos.x, pos.y, pos.x + clientW, pos.y + clientH);
 
-        DrawGuides(dc);
-        if (!g_bBmpOutputRunning)
-            DrawSelectionMarks(dc, frame);
+            DrawGuides(dc);
+            if (!g_bBmpOutputRunning)
+                DrawSelectionMarks(dc, frame);
 
-        if (m_nOriginX < 0 || m_nOriginY < 0)
-            g_pViewBackBuffer->Fill(0);  // around a canvas smaller than the window
-        if (m_dZoom == 1.0)
-            g_pViewBackBuffer->BltFromDC(0, 0, clientW, clientH, dc, m_nOriginX, m_nOriginY);
-        else
-            g_pViewBackBuffer->StretchBltFromDC(0, 0, clientW, clientH, dc, srcX, srcY, srcW, srcH, SRCCOPY,
-                                                COLORONCOLOR);
+            if (m_nOriginX < 0 || m_nOriginY < 0 || m_nOriginX + clientW > cw || m_nOriginY + clientH > ch)
+                g_pViewBackBuffer->Fill(0);  // around a canvas smaller than the window
+            if (m_dZoom != 1.0)
+                g_pViewBackBuffer->StretchBltFromDC(0, 0, clientW, clientH, dc, srcX, srcY, srcW, srcH, SRCCOPY,
+                                                    COLORONCOLOR);
+            else
+                plainCopy = true;
+        }
+        if (plainCopy) {
+            // Zoom 1: a block copy of the visible part, surface to surface.
+            CRect from(m_nOriginX, m_nOriginY, m_nOriginX + clientW, m_nOriginY + clientH);
+            if (from.IntersectRect(&from, CRect(0, 0, cw, ch))) {
+                const DWORD x = DWORD(from.left - m_nOriginX), y = DWORD(from.top - m_nOriginY);
+                if (FAILED(g_pViewBackBuffer->m_pDDSurface->BltFast(x, y, canvas->m_pDDSurface, &from,
+                                                                    DDBLTFAST_NOCOLORKEY | DDBLTFAST_WAIT))) {
+                    SurfaceDC canvasDC(canvas);
+                    if (canvasDC.Get())
+                        g_pViewBackBuffer->BltFromDC(0, 0, clientW, clientH, canvasDC.Get(), m_nOriginX, m_nOriginY);
+                }
+            }
+        }
         SurfaceDC backDC(g_pViewBackBuffer);
         if (backDC.Get())
             pDC->BitBlt(pos.x, pos.y, clientW, clientH, backDC.Get(), 0, 0, SRCCOPY);
