@@ -306,6 +306,46 @@ TEST_F(VelmoriaViewTest, ClientToCanvasGivesWorldCoordinates)
     }
 }
 
+TEST_F(VelmoriaViewTest, ScrollingMovesTheOriginWithinTheCanvas)
+{
+    CVelmoriaView* view = MakeView(600, 400);
+    ASSERT_NE(view, nullptr);
+    view->RecreateSurfaces();
+    CRect client;
+    view->GetClientRect(&client);
+    const int maxX = 1280 - client.Width();
+    struct Step {
+        bool horizontal;
+        UINT code;
+        int expected;
+    } steps[] = {
+        {true, SB_LINEDOWN, 10},
+        {true, SB_PAGEDOWN, 10 + client.Width() / 2},
+        {true, SB_LINEUP, client.Width() / 2},
+        {true, SB_BOTTOM, maxX},
+        {true, SB_LINEDOWN, maxX},
+        {true, SB_TOP, 0},
+        {true, SB_LINEUP, 0},
+        {false, SB_PAGEDOWN, client.Height() / 2},
+    };
+    for (const Step& s : steps) {
+        if (s.horizontal)
+            view->OnHScroll(s.code, 0, nullptr);
+        else
+            view->OnVScroll(s.code, 0, nullptr);
+        const POINT scroll = view->GetScrollXY(), origin = view->GetOrigin();
+        EXPECT_EQ(s.horizontal ? scroll.x : scroll.y, s.expected) << s.code;
+        EXPECT_EQ(s.horizontal ? origin.x : origin.y, s.expected) << s.code;
+        EXPECT_EQ(view->GetScrollPosition().x, scroll.x);
+        EXPECT_EQ(view->GetScrollPosition().y, scroll.y);
+    }
+    // A drag near the edge scrolls a line at a time, whatever it asks.
+    EXPECT_TRUE(view->OnScrollBy(CSize(0, -70)));
+    EXPECT_EQ(view->GetScrollXY().y, client.Height() / 2 - 10);
+    EXPECT_TRUE(view->OnScrollBy(CSize(45, 0)));
+    EXPECT_EQ(view->GetScrollXY().x, 10);
+}
+
 TEST_F(VelmoriaViewTest, CanvasThatCannotBeMadeIsReportedAndTheEditorKeepsRunning)
 {
     ScriptedMessageBoxes boxes;
