@@ -56,6 +56,8 @@ struct Pixels {
 
 class VelmoriaViewTest : public DisplayFixture {
 protected:
+    static const int kOffScreen = -4000;
+
     void SetUp() override
     {
         DisplayFixture::SetUp();
@@ -107,8 +109,10 @@ protected:
         context.m_pNewViewClass = RUNTIME_CLASS(CVelmoriaView);
         context.m_pCurrentDoc = &m_doc;
         m_frame = new CFrameWnd;
-        EXPECT_TRUE(m_frame->Create(nullptr, "Workspace", WS_OVERLAPPEDWINDOW, CRect(0, 0, clientW, clientH),
-                                    nullptr, nullptr, 0, &context));
+        // Off the screen, so that it covers no window that a test beside it
+        // looks at.
+        EXPECT_TRUE(m_frame->Create(nullptr, "Workspace", WS_OVERLAPPEDWINDOW,
+                                    CRect(kOffScreen, 0, kOffScreen + clientW, clientH), nullptr, nullptr, 0, &context));
         CVelmoriaView* view = g_pView;
         EXPECT_NE(view, nullptr);
         if (!view)
@@ -116,6 +120,9 @@ protected:
         // Hidden windows are not told their size.
         m_frame->ShowWindow(SW_SHOW);
         SizeClient(view, clientW, clientH);
+        CRect where;
+        m_frame->GetWindowRect(&where);
+        EXPECT_LT(where.right, 0);
         EXPECT_NE(g_pViewBackBuffer, nullptr);
         return view;
     }
@@ -567,14 +574,20 @@ TEST_F(VelmoriaViewMarksTest, ScreenshotOfAZoomedSceneWithMarks)
     m_link.m_frame = 301;
     view->SetZoom(2.0);
     view->OnHScroll(SB_PAGEUP, 0, nullptr);
+    CRect outer;
+    m_frame->GetWindowRect(&outer);
+    m_frame->MoveWindow(0, 0, outer.Width(), outer.Height());
+    vel::ProcessPendingEvents();
     view->RedrawWindow();
     vel::ProcessPendingEvents();
 
     // What the window shows, grabbed from the X server for a person to look
     // at (windows of tests that run beside it may cover it).
     if (const char* dir = std::getenv("VEL_SCREENSHOT_DIR")) {
-        CRect client;
+        CRect client, where;
         view->GetClientRect(&client);
+        m_frame->GetWindowRect(&where);
+        EXPECT_EQ(where.left, 0);
         XServer x;
         ASSERT_TRUE(x.IsOpen());
         std::vector<uint32_t> shown =
