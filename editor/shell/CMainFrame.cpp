@@ -183,7 +183,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
     RestoreWindowRect("MainFrame", cs, this, true, false);
     if (g_pView)
-        g_pView->CenterCanvas();
+        g_pView->CenterView();
     ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 
     g_ViewDialogID = App()->GetProfileInt(g_ProfileSection, "g_ViewDialogID", 7);
