@@ -1,0 +1,251 @@
+#include "editor/editors/CFrameView.h"
+#include "platform/gdi/GdiDraw.h"
+#include "platform/gdi/GdiText.h"
+#include "editor/editors/TimelineFixture.h"
+
+namespace {
+
+class FrameViewTest : public TimelineFixture {
+protected:
+    int RowY(int line) const { return m_pView->m_nHeaderBaseHeight + 2 + line * (m_pView->m_nRowHeight + 1) + 5; }
+    int FrameX(int column) const
+    {
+        return m_pView->m_nNameColumnWidth + (column - 1) * m_pView->m_nFrameColumnWidth + 3;
+    }
+};
+
+TEST_F(FrameViewTest, SetCurrentFrameWrapsAndScrolls)
+{
+    AddPlacements(3);
+    CFrameView* v = MakeView(600, 200);
+    const int vis = v->m_nVisibleColumns;
+    ASSERT_GE(vis, 4);
+    struct Case {
+        int startPos, frame, mode;
+        int wantFrame, wantPos;
+    } cases[] = {
+        // Out of range at either end: frame 1 at the start of the timeline.
+        {10, 0, 0, 1, 0},
+        {10, 100, 0, 1, 0},
+        {10, 250, 1, 1, 0},
+        // Mode 0 centres a frame out of view, keeps one in view.
+        {0, 60, 0, 60, 60 - vis / 2},
+        {0, 5, 0, 5, 0},
+        // Mode 1 keeps three columns of margin on either side.
+        {0, vis - 2, 1, vis - 2, 1},
+        {20, 21, 1, 21, 18},
+        // Mode 3 (clicks) leaves the position.
+        {7, 70, 3, 70, 7},
+    };
+    for (const Case& c : cases) {
+        v->m_nHPos = c.startPos;
+        v->SetCurrentFrame(1, 0, 3);
+        v->m_nHPos = c.startPos;
+        v->SetCurrentFrame(c.frame, 0, c.mode);
+        EXPECT_EQ(v->GetCurrentFrame(), c.wantFrame) << c.frame << " mode " << c.mode;
+        EXPECT_EQ(v->m_nHPos, c.wantPos) << c.frame << " mode " << c.mode;
+    }
+    // The keys wrap at both ends.
+    v->SetCurrentFrame(1, 0, 0);
+    EXPECT_TRUE(v->OnKey(VK_LEFT));
+    EXPECT_EQ(v->GetCurrentFrame(), 99);
+    EXPECT_TRUE(v->OnKey(VK_RIGHT));
+    EXPECT_EQ(v->GetCurrentFrame(), 1);
+    v->StepBack();
+    EXPECT_EQ(v->GetCurrentFrame(), 99);
+    v->StepForward();
+    EXPECT_EQ(v->GetCurrentFrame(), 1);
+}
+
+TEST_F(FrameViewTest, ClickSelectionRules)
+{
+    AddPlacements(8);
+    CFrameView* v = MakeView(600, 400);
+    struct Case {
+        const char* what;
+        std::vector<int> before;
+        int line;   // -1: the header line
+        UINT flags;
+        std::vector<int> after;
+    } cases[] = {
+        {"plain click selects alone", {1, 2}, 3, 0, {3}},
+        {"control adds", {1}, 3, CFrameView::clickControl, {1, 3}},
+        {"control toggles off", {1, 3}, 1, CFrameView::clickControl, {3}},
+        {"shift adds the range, clicked row focused", {2}, 5, CFrameView::clickShift, {2, 3, 4, 5}},
+        {"shift upwards", {5}, 2, CFrameView::clickShift, {5, 3, 4, 2}},
+        {"shift without a selection selects alone", {}, 4, CFrameView::clickShift, {4}},
+        {"right click on a multi-selection keeps it", {1, 2}, 6, CFrameView::clickRight, {1, 2}},
+        {"right click on one selects alone", {1}, 6, CFrameView::clickRight, {6}},
+        {"right click with control adds", {1, 2}, 6, CFrameView::clickRight | CFrameView::clickControl, {1, 2, 6}},
+        {"header click clears", {1, 2}, -1, 0, {}},
+        {"header click with control keeps", {1, 2}, -1, CFrameView::clickControl, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        Select(c.before);
+        int y = c.line < 0 ? 3 : RowY(c.line);
+        UINT bits = v->ClickAt(FrameX(2), y, c.flags);
+        EXPECT_EQ(Selection(), c.after) << c.what;
+        EXPECT_TRUE(bits & CFrameView::hitFrame) << c.what;
+        EXPECT_EQ((bits & CFrameView::hitHeader) != 0, c.line < 0) << c.what;
+    }
+    // The name column and a frame past the last one.
+    int frame = 0, row = 0;
+    EXPECT_EQ(v->HitTest(10, RowY(0), frame, row), UINT(CFrameView::hitName | CFrameView::hitRow));
+    EXPECT_EQ(row, 0);
+    v->m_nHPos = 95;
+    EXPECT_EQ(v->HitTest(FrameX(10), RowY(0), frame, row), UINT(CFrameView::hitRow));
+}
+
+// With the rows scrolled to the end there is room below the last row: a
+// click there selects nothing.
+TEST_F(FrameViewTest, ClickBelowTheLastRowOfAScrolledTimeline)
+{
+    AddPlacements(6);
+    CFrameView* v = MakeView(600, 150);
+    v->SelectProgram(5, 1, 1, 0);
+    ASSERT_GT(v->m_nVPos, 0);
+    const int lastLine = 5 - v->m_nVPos;
+    Select({1});
+    int frame = 0, row = -2;
+    UINT bits = v->HitTest(FrameX(1), RowY(lastLine + 1), frame, row);
+    EXPECT_FALSE(bits & CFrameView::hitRow);
+    EXPECT_EQ(row, -1);
+    v->ClickAt(FrameX(1), RowY(lastLine + 1), CFrameView::clickRedraw);
+    EXPECT_EQ(Selection(), std::vector<int>{1});
+    // The last row itself is still hit.
+    v->ClickAt(FrameX(1), RowY(lastLine), CFrameView::clickRedraw);
+    EXPECT_EQ(Selection(), std::vector<int>{5});
+}
+
+TEST_F(FrameViewTest, RowKeysOnAnEmptyTimelineSelectNothing)
+{
+    CFrameView* v = MakeView(400, 200);
+    EXPECT_TRUE(v->OnKey(VK_DOWN));
+    EXPECT_TRUE(v->OnKey(VK_UP));
+    v->ExtendDown();
+    v->ExtendUp();
+    EXPECT_TRUE(Selection().empty());
+    EXPECT_EQ(v->GetSelectedProgram(), -1);
+    UpdateWindow(v->GetSafeHwnd());
+}
+
+TEST_F(FrameViewTest, RowKeysWrapAndExtend)
+{
+    AddPlacements(3);
+    CFrameView* v = MakeView(400, 300);
+    v->OnKey(VK_UP);
+    EXPECT_EQ(Selection(), std::vector<int>{2});
+    v->OnKey(VK_DOWN);
+    EXPECT_EQ(Selection(), std::vector<int>{0});
+    v->ExtendUp();
+    EXPECT_EQ(Selection(), (std::vector<int>{0, 2}));
+    v->ExtendDown();
+    EXPECT_EQ(Selection(), (std::vector<int>{0, 2}));  // row 0 is already in it
+}
+
+// One stored frame leaves no valid frame: the timeline keeps frame 1 and
+// painting does not go round between the frame and the redraw.
+TEST_F(FrameViewTest, FrameCountOfOne)
+{
+    AddPlacements(2);
+    g_nFrameCount = 1;
+    CFrameView* v = MakeView(400, 200);
+    int redraws = 0;
+    g_FrameViewHooks.redrawWorkspace = [&] { ++redraws; };
+    EXPECT_EQ(v->GetCurrentFrame(), 1);
+    v->SetCurrentFrame(5, 1, 0);
+    EXPECT_EQ(v->GetCurrentFrame(), 1);
+    v->RedrawWindow();
+    EXPECT_LE(redraws, 2);
+    EXPECT_TRUE(v->OnKey(VK_RIGHT));
+    EXPECT_EQ(v->GetCurrentFrame(), 1);
+}
+
+TEST_F(FrameViewTest, NumberFieldGrowsAtOneHundredPlacements)
+{
+    AddPlacements(99);
+    CFrameView* v = MakeView(400, 200);
+    v->PaintBuffer();
+    const int two = v->m_nNumberFieldWidth;
+    EXPECT_GE(two, 16);
+    AddPlacements(1);
+    v->UpdateLayout(1, 0);
+    v->PaintBuffer();
+    EXPECT_GE(v->m_nNumberFieldWidth, 24);
+    EXPECT_GT(v->m_nNumberFieldWidth, two);
+}
+
+// Each row keeps its evaluation copy across paints and frame changes; a
+// reload of the rows takes new ones.
+TEST_F(FrameViewTest, RowsKeepTheirCopiesAcrossPaints)
+{
+    AddPlacements(4);
+    const int before = static_cast<CProgramData*>(g_ProgramList[0])->m_nCurrentFrame;
+    CFrameView* v = MakeView(600, 300);
+    v->PaintBuffer();
+    const int copies = v->m_nCopiesMade;
+    EXPECT_EQ(copies, 4);
+    for (int f = 2; f < 30; f += 7) {
+        v->SetCurrentFrame(f, 1, 0);
+        v->PaintBuffer();
+    }
+    EXPECT_EQ(v->m_nCopiesMade, copies);
+    v->InvalidateRows();
+    v->PaintBuffer();
+    EXPECT_EQ(v->m_nCopiesMade, copies + 4);
+    // The real placements were not moved by the painting.
+    EXPECT_EQ(static_cast<CProgramData*>(g_ProgramList[0])->m_nCurrentFrame, before);
+}
+
+// A key's marker is an 8 x 8 image at the top-left of its frame cell.
+TEST_F(FrameViewTest, KeyMarkerIsEightPixels)
+{
+    AddPlacement(0, "key(0,hide,move(0,0))\r\nkey(4,show,move(0,0))\r\n");
+    CFrameView* v = MakeView(600, 200);
+    v->SetCurrentFrame(20, 0, 3);
+    v->PaintBuffer();
+    HDC dc = v->GetBufferDC();
+    const int x = v->m_nNameColumnWidth + 3 * v->m_nFrameColumnWidth;  // frame 4 is column 4
+    const int y = v->m_nHeaderBaseHeight + 2;
+    // The key icon's diamond is yellow inside; below its 8 rows the cell
+    // shows the state bar or the row's background, never yellow.
+    bool yellowInside = false;
+    for (int dy = 0; dy < 8; ++dy)
+        for (int dx = 0; dx < 8; ++dx)
+            yellowInside = yellowInside || ::GetPixel(dc, x + dx, y + dy) == RGB(255, 255, 0);
+    EXPECT_TRUE(yellowInside);
+    for (int dy = 8; dy < 32; ++dy)
+        for (int dx = 0; dx < 16; ++dx)
+            ASSERT_NE(::GetPixel(dc, x + dx, y + dy), RGB(255, 255, 0)) << dx << "," << dy;
+}
+
+TEST_F(FrameViewTest, ScreenshotOfRowsWithKeys)
+{
+    AddPlacements(5);
+    CFrameView* v = MakeView(640, 220);
+    Select({1, 3});
+    v->SetCurrentFrame(12, 1, 0);
+    v->RedrawWindow();
+    vel::ProcessPendingEvents();
+    SaveScreenshot(v->GetSafeHwnd(), "timeline.png");
+}
+
+TEST(FitTextWithEllipsis, ShortensWithoutSplittingDoubleByteCharacters)
+{
+    if (!vel::EnsureApplication())
+        GTEST_SKIP() << "no display";
+    HDC dc = CreateCompatibleDC(nullptr);
+    SIZE one = {0, 0};
+    GetTextExtentPoint32(dc, "あ", 2, &one);
+    EXPECT_EQ(FitTextWithEllipsis(dc, "", 1, 0), CString(""));
+    EXPECT_EQ(FitTextWithEllipsis(dc, "あい", 1000, 0), CString("あい"));
+    CString fitted = FitTextWithEllipsis(dc, "あいうえおかきく", one.cx * 4, 0);
+    ASSERT_GE(fitted.GetLength(), 5);
+    EXPECT_EQ(fitted.Right(3), CString("..."));
+    EXPECT_EQ((fitted.GetLength() - 3) % 2, 0) << "a double-byte character was split";
+    // One character at least stays.
+    EXPECT_EQ(FitTextWithEllipsis(dc, "あいう", 1, 0), CString("あ..."));
+    DeleteDC(dc);
+}
+
+} // namespace
