@@ -116,6 +116,15 @@ protected:
         m_pView = nullptr;
     }
 
+    // The frame editor's timeline takes the rows of g_ProgramList.
+    void RefreshFrameViewRows()
+    {
+        if (g_pFrameView) {
+            g_pFrameView->InvalidateRows();
+            g_pFrameView->UpdateLayout(1, 1);
+        }
+    }
+
     static std::vector<int> Selection()
     {
         std::vector<int> rows;
