@@ -249,3 +249,81 @@ TEST(FitTextWithEllipsis, ShortensWithoutSplittingDoubleByteCharacters)
 }
 
 } // namespace
+
+#include "engine/database/CObjectTableSet.h"
+#include "engine/database/CWorldObjectTableSet.h"
+#include "support/RecordFileBuilder.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using namespace recordfile;
+
+// A placement whose material has no row is dropped from the project on the
+// reload; one whose material still has its row (its loading stopped early)
+// keeps its row.
+TEST_F(FrameViewTest, ReloadDropsOnlyPlacementsWhoseMaterialRowIsGone)
+{
+    auto material = [](int id, const char* name) { return Record({L(id), T(name), B("x"), T("bmp"), T("")}); };
+    auto placement = [](int id, const char* name) {
+        return Record({L(id), T(name), T(name), T(CWorldObjectTableSet::kPositionText), T("key(0,show)\r\n"), B("")});
+    };
+    TempFolder folder;
+    std::string path = folder.Write(
+        "p.db", File({{CObjectTableSet::kTableName, {material(0, "picture"), material(1, "lost")}},
+                      {CWorldObjectTableSet::kTableName,
+                       {placement(0, "picture"), placement(1, "lost"), placement(2, "gone"), placement(3, "movie")}}}));
+    CObjectTableSet objects;
+    objects.m_strDatabase = path.c_str();
+    objects.Open();
+    CWorldObjectTableSet world(path.c_str());
+    world.Open();
+    g_pObjectTableSet = &objects;
+    g_pWorldObjectTableSet = &world;
+    CFrameView* v = MakeView(600, 300);
+    v->ReloadPrograms();
+    std::vector<std::string> names;
+    for (INT_PTR i = 0; i < g_ProgramList.GetSize(); ++i)
+        names.push_back(std::string(static_cast<CProgramData*>(g_ProgramList[i])->m_strObjectName));
+    EXPECT_EQ(names, (std::vector<std::string>{"picture", "movie"}));
+    EXPECT_EQ(v->m_nRowCount, 2);
+    std::vector<std::string> rows;
+    for (world.MoveFirst(); !world.IsEOF(); world.MoveNext())
+        rows.push_back(std::string(world.m_strObjectName));
+    EXPECT_EQ(rows, (std::vector<std::string>{"picture", "lost", "movie"}));
+    g_pObjectTableSet = nullptr;
+    g_pWorldObjectTableSet = nullptr;
+}
+
+} // namespace
+
+#include "support/ScriptedMessageBoxes.h"
+
+#include <fstream>
+
+namespace {
+
+// A placements table that cannot be read ends the program after its
+// message, with a failure status.
+TEST_F(FrameViewTest, UnreadableTableEndsTheProgramAsAFailure)
+{
+    TempFolder folder;
+    std::string path = folder.Write(
+        "p.db", recordfile::File({{CWorldObjectTableSet::kTableName,
+                                   {recordfile::Record({recordfile::L(0), recordfile::T("a"), recordfile::T("a"),
+                                                        recordfile::T(""), recordfile::T(""), recordfile::B("")})}}}));
+    CWorldObjectTableSet world(path.c_str());
+    world.Open();
+    std::ofstream(path, std::ios::trunc).close();
+    g_pWorldObjectTableSet = &world;
+    ScriptedMessageBoxes boxes;
+    CFrameView* v = MakeView(400, 200);
+    v->ReloadPrograms();
+    g_pWorldObjectTableSet = nullptr;
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    MSG msg;
+    ASSERT_TRUE(::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_NE(msg.wParam, WPARAM(0));
+}
+
+} // namespace
