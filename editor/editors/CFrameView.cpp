@@ -768,8 +768,7 @@ void CFrameView::OnVScroll(UINT nSBCode, UINT, CWnd*) { Scroll(SB_VERT, nSBCode)
 
 void CFrameView::InvalidateRows()
 {
-    m_RowCopies.clear();
-    m_RowCopySources.clear();
+    m_RowCaches.clear();
 }
 
 void CFrameView::ReloadPrograms()
@@ -839,20 +838,20 @@ int CFrameView::UpdateDataBase()
     return 1;
 }
 
-CProgramData* CFrameView::RowCopy(int nIndex, CProgramData* pPlacement)
+CFrameView::RowCache& CFrameView::Row(int nIndex, CProgramData* pPlacement)
 {
     size_t i = static_cast<size_t>(nIndex);
-    if (m_RowCopies.size() <= i) {
-        m_RowCopies.resize(i + 1);
-        m_RowCopySources.resize(i + 1, nullptr);
-    }
-    if (!m_RowCopies[i] || m_RowCopySources[i] != pPlacement) {
-        m_RowCopies[i] = std::make_unique<CProgramData>();
-        m_RowCopies[i]->Copy(*pPlacement);
-        m_RowCopySources[i] = pPlacement;
+    if (m_RowCaches.size() <= i)
+        m_RowCaches.resize(i + 1);
+    RowCache& row = m_RowCaches[i];
+    if (!row.copy || row.source != pPlacement) {
+        row = RowCache();
+        row.copy = std::make_unique<CProgramData>();
+        row.copy->Copy(*pPlacement);
+        row.source = pPlacement;
         ++m_nCopiesMade;
     }
-    return m_RowCopies[i].get();
+    return row;
 }
 
 void CFrameView::DrawStateRun(HDC hdc, int nStrip, int x, int y, int nCells)
@@ -872,7 +871,8 @@ void CFrameView::DrawItem(int nIndex, HDC hdc, const RECT& rcItem, CProgramData*
         rc.right = m_cxClient;
     const bool focused = nIndex == GetSelectedProgram();
     const bool selected = bDragImage || IsSelected(nIndex);
-    CProgramData* copy = RowCopy(nIndex, pPlacement);
+    RowCache& row = Row(nIndex, pPlacement);
+    CProgramData* copy = row.copy.get();
     CObjectData* material = pPlacement->m_pObject;
     COLORREF text = m_crText, textBk = m_crTextBk;
     if (selected) {
@@ -892,9 +892,13 @@ void CFrameView::DrawItem(int nIndex, HDC hdc, const RECT& rcItem, CProgramData*
     const int rowTop = static_cast<int>(rc.top);
 
     // Row number.
-    CString number;
-    number.Format("%02d", nIndex + 1);
-    number = FitTextWithEllipsis(hdc, number, m_nNumberFieldWidth, 2);
+    if (row.numberWidth != m_nNumberFieldWidth) {
+        CString number;
+        number.Format("%02d", nIndex + 1);
+        row.fittedNumber = FitTextWithEllipsis(hdc, number, m_nNumberFieldWidth, 2);
+        row.numberWidth = m_nNumberFieldWidth;
+    }
+    const CString& number = row.fittedNumber;
     RECT rcNumber = {2, rowTop + 8, 24, rc.bottom};
     ::DrawText(hdc, number, number.GetLength(), &rcNumber, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP);
 
@@ -919,8 +923,14 @@ void CFrameView::DrawItem(int nIndex, HDC hdc, const RECT& rcItem, CProgramData*
     }
 
     // Name.
-    CString name = FitTextWithEllipsis(hdc, pPlacement->m_strObjectName, m_nNameColumnWidth - m_nRowHeight,
-                                       m_nNumberFieldWidth + 6);
+    const int nameWidth = m_nNameColumnWidth - m_nRowHeight, nameOffset = m_nNumberFieldWidth + 6;
+    if (row.nameWidth != nameWidth || row.nameOffset != nameOffset || row.name != pPlacement->m_strObjectName) {
+        row.name = pPlacement->m_strObjectName;
+        row.fittedName = FitTextWithEllipsis(hdc, row.name, nameWidth, nameOffset);
+        row.nameWidth = nameWidth;
+        row.nameOffset = nameOffset;
+    }
+    const CString& name = row.fittedName;
     RECT rcName = {thumbX + m_nRowHeight + 3, rc.top, rc.right - 3 - m_nStateImageOffset, rc.bottom};
     ::DrawText(hdc, name, name.GetLength(), &rcName, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP);
 

@@ -124,7 +124,6 @@ private:
     void RedrawNow();
     void UpdateNumberField();
     void DrawStateRun(HDC hdc, int nStrip, int x, int y, int nCells);
-    CProgramData* RowCopy(int nIndex, CProgramData* pPlacement);
     void DrawGridAndHeader(HDC hdc, int nRowsDrawn);
     void Scroll(int nBar, UINT nSBCode);
 
@@ -137,9 +136,16 @@ private:
     HICON m_hKindIcons[5] = {};
     int m_nCountForNumberField = -1;
     int m_nCurrentFrameDepth = 0;
-    // One evaluation copy per row, kept across paints.
-    std::vector<std::unique_ptr<CProgramData>> m_RowCopies;
-    std::vector<CProgramData*> m_RowCopySources;
+    // What each row keeps across paints: its evaluation copy, and its
+    // number and name as fitted into their fields.
+    struct RowCache {
+        std::unique_ptr<CProgramData> copy;
+        CProgramData* source = nullptr;
+        CString name, fittedName, fittedNumber;
+        int nameWidth = -1, nameOffset = -1, numberWidth = -1;
+    };
+    std::vector<RowCache> m_RowCaches;
+    RowCache& Row(int nIndex, CProgramData* pPlacement);
     std::vector<int> m_KeyCells;
 };
 
