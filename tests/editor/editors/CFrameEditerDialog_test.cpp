@@ -269,4 +269,59 @@ TEST_F(FrameEditerTest, LabelShowsFramesOrSeconds)
     EXPECT_STREQ(text, "0");
 }
 
+// A press of a step button gives one step at once; the click its release
+// sends gives none.
+TEST_F(FrameEditerTest, StepButtonsStepOncePerPress)
+{
+    AddPlacements(1);
+    RefreshFrameViewRows();
+    View()->SetCurrentFrame(10, 0, 0);
+    m_dlg->OnFrameForward();  // not pressed: the release's click
+    EXPECT_EQ(View()->GetCurrentFrame(), 10);
+    HWND forward = ::GetDlgItem(m_dlg->m_hWnd, IDC_FE_FORWARD);
+    vel::MouseForTest(forward, VK_LBUTTON, 4, 4);
+    vel::ProcessPendingEvents();
+    EXPECT_EQ(View()->GetCurrentFrame(), 11);
+    HWND back = ::GetDlgItem(m_dlg->m_hWnd, IDC_FE_BACK);
+    View()->SetCurrentFrame(1, 0, 0);
+    vel::MouseForTest(back, VK_LBUTTON, 4, 4);
+    vel::ProcessPendingEvents();
+    EXPECT_EQ(View()->GetCurrentFrame(), 99);
+}
+
+TEST_F(FrameEditerTest, SecondsDisplayIsStoredAndShown)
+{
+    View()->SetCurrentFrame(41, 0, 0);
+    m_dlg->CheckDlgButton(IDC_FE_SECONDS, BST_CHECKED);
+    m_dlg->OnHeadTimeViewCheck();
+    EXPECT_EQ(g_bHeadTimeView, 1);
+    char text[32] = {};
+    ::GetDlgItemText(m_dlg->m_hWnd, IDC_FE_TIME, text, sizeof text);
+    EXPECT_STREQ(text, "2.00秒");
+    EXPECT_EQ(m_profile.App().GetProfileInt(FrameViewProfileSection(), "OnHeadTimeViewCheck", 0), 1u);
+    m_dlg->CheckDlgButton(IDC_FE_SECONDS, BST_UNCHECKED);
+    m_dlg->OnHeadTimeViewCheck();
+    EXPECT_EQ(g_bHeadTimeView, 0);
+    EXPECT_EQ(m_profile.App().GetProfileInt(FrameViewProfileSection(), "OnHeadTimeViewCheck", 1), 0u);
+}
+
+// The close box only hides the window, records its rectangle and tells the
+// main frame.
+TEST_F(FrameEditerTest, CloseHidesAndStoresTheRectangle)
+{
+    int closed = 0;
+    g_FrameViewHooks.frameEditorClosed = [&] { ++closed; };
+    CRect rc;
+    m_dlg->GetWindowRect(&rc);
+    m_dlg->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(m_dlg->IsWindowVisible());
+    EXPECT_TRUE(::IsWindow(m_dlg->m_hWnd));
+    EXPECT_EQ(closed, 1);
+    CWinApp& app = m_profile.App();
+    EXPECT_EQ(int(app.GetProfileInt("Config", "Frame Editer Dialog left", -5000)), rc.left);
+    EXPECT_EQ(int(app.GetProfileInt("Config", "Frame Editer Dialog top", -5000)), rc.top);
+    EXPECT_EQ(int(app.GetProfileInt("Config", "Frame Editer Dialog right", -5000)), rc.right);
+    EXPECT_EQ(int(app.GetProfileInt("Config", "Frame Editer Dialog bottom", -5000)), rc.bottom);
+}
+
 } // namespace
