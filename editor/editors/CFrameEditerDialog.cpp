@@ -6,6 +6,7 @@
 #include "editor/editors/PlayRange.h"
 #include "editor/shell/WindowRect.h"
 #include "engine/database/CMemBlock.h"
+#include "engine/database/CObjectTableSet.h"
 #include "engine/database/CProgramData.h"
 #include "engine/database/ProgramList.h"
 #include "engine/database/ProjectGlobals.h"
@@ -42,6 +43,7 @@ BEGIN_MESSAGE_MAP(CFrameEditerDialog, CBaseDialog)
     ON_WM_SIZE()
     ON_WM_CLOSE()
     ON_WM_DESTROY()
+    ON_WM_DROPFILES()
     ON_BN_CLICKED(IDC_FE_FORWARD, OnFrameForward)
     ON_BN_CLICKED(IDC_FE_BACK, OnFrameBack)
     ON_BN_CLICKED(IDC_FE_PLAY, OnPlay)
@@ -112,6 +114,7 @@ BOOL CFrameEditerDialog::OnInitDialog()
     UpdateTimeLabel(m_pFrameView->GetCurrentFrame() - 1);
     LayoutView();
     SetButtonIcons(IDI_FE_PLAY);
+    DragAcceptFiles(TRUE);
     return TRUE;
 }
 
@@ -263,6 +266,25 @@ void CFrameEditerDialog::OnDestroy()
     }
     SaveWindowRect(kRectName, this);
     CBaseDialog::OnDestroy();
+}
+
+void CFrameEditerDialog::OnDropFiles(HDROP hDrop)
+{
+    // One file that is no material is left alone; anything else goes to the
+    // materials, which add the files and place them.
+    UINT count = ::DragQueryFile(hDrop, 0xFFFFFFFFu, nullptr, 0);
+    if (count == 1) {
+        char path[MAX_PATH] = {};
+        ::DragQueryFile(hDrop, 0, path, sizeof path);
+        if (!IsMaterialFile(path)) {
+            ::DragFinish(hDrop);
+            return;
+        }
+    }
+    if (g_FrameViewHooks.dropFiles)
+        g_FrameViewHooks.dropFiles(hDrop, 1);
+    else
+        ::DragFinish(hDrop);
 }
 
 BOOL CFrameEditerDialog::PreTranslateMessage(MSG* pMsg)

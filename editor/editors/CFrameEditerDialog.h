@@ -51,6 +51,7 @@ protected:
     void OnSize(UINT nType, int cx, int cy);
     void OnClose();
     void OnDestroy();
+    void OnDropFiles(HDROP hDrop);
     void OnKeyEdit() { ForwardToOwner(32778); }
     void OnPrevKey() { ForwardToOwner(32782); }
     void OnNextKey() { ForwardToOwner(32783); }

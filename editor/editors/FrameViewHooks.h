@@ -6,6 +6,7 @@
 
 #include "platform/core/Types.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/window/ShellDrop.h"
 
 #include <functional>
 
@@ -31,6 +32,10 @@ struct CFrameViewHooks {
     // The frame editor was closed (hidden): bit 1 of the tool-window flags
     // is cleared and stored.
     std::function<void()> frameEditorClosed;
+    // The materials dialog's file drop: adds each dropped file as a material
+    // and places it at the frame under the drop point (source code 1 is the
+    // frame editor). It owns the drop handle.
+    std::function<void(HDROP hDrop, int nSource)> dropFiles;
     // The modal play settings dialog with the parent.
     std::function<void(CWnd* pParent)> playSettings;
     // The profile section of the editor's values.

@@ -2,6 +2,8 @@
 #include "editor/editors/PlayRange.h"
 #include "editor/editors/TimelineFixture.h"
 #include "platform/kernel/Kernel.h"
+#include "platform/window/ShellDrop.h"
+#include "support/TempFolder.h"
 
 #include <functional>
 #include <memory>
@@ -322,6 +324,36 @@ TEST_F(FrameEditerTest, CloseHidesAndStoresTheRectangle)
     EXPECT_EQ(int(app.GetProfileInt("Config", "Frame Editer Dialog top", -5000)), rc.top);
     EXPECT_EQ(int(app.GetProfileInt("Config", "Frame Editer Dialog right", -5000)), rc.right);
     EXPECT_EQ(int(app.GetProfileInt("Config", "Frame Editer Dialog bottom", -5000)), rc.bottom);
+}
+
+// Dropped files go to the materials unless the drop is one file that is
+// no material.
+TEST_F(FrameEditerTest, DroppedFilesGoToTheMaterials)
+{
+    std::vector<std::vector<std::string>> received;
+    g_FrameViewHooks.dropFiles = [&](HDROP h, int source) {
+        EXPECT_EQ(source, 1);
+        std::vector<std::string> files;
+        UINT n = ::DragQueryFile(h, 0xFFFFFFFFu, nullptr, 0);
+        for (UINT i = 0; i < n; ++i) {
+            char path[MAX_PATH] = {};
+            ::DragQueryFile(h, i, path, sizeof path);
+            files.push_back(path);
+        }
+        ::DragFinish(h);
+        received.push_back(files);
+    };
+    const std::string picture = veltest::MediaFixture("seqbmp/pic1.bmp");
+    TempFolder folder;
+    const std::string text = folder.Write("notes.txt", "x");
+    vel::DropFilesForTest(m_dlg->m_hWnd, {text}, POINT{100, 60});
+    vel::ProcessPendingEvents();
+    EXPECT_TRUE(received.empty());
+    vel::DropFilesForTest(m_dlg->m_hWnd, {picture}, POINT{100, 60});
+    vel::ProcessPendingEvents();
+    vel::DropFilesForTest(m_dlg->m_hWnd, {picture, text}, POINT{100, 60});
+    vel::ProcessPendingEvents();
+    EXPECT_EQ(received, (std::vector<std::vector<std::string>>{{picture}, {picture, text}}));
 }
 
 } // namespace
