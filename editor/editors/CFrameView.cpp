@@ -709,6 +709,20 @@ BOOL CFrameView::PreTranslateMessage(MSG* pMsg)
     return CScrollView::PreTranslateMessage(pMsg);
 }
 
+BOOL CFrameView::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (CScrollView::OnCommand(wParam, lParam))
+        return TRUE;
+    static int s_nForwarding = 0;
+    HWND parent = m_hWnd ? ::GetParent(m_hWnd) : nullptr;
+    if (!parent || s_nForwarding)
+        return FALSE;
+    ++s_nForwarding;
+    ::SendMessage(parent, WM_COMMAND, wParam, lParam);
+    --s_nForwarding;
+    return TRUE;
+}
+
 void CFrameView::OnUndo()
 {
     if (g_FrameViewHooks.undo)

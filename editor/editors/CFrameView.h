@@ -56,6 +56,9 @@ public:
     void OnDraw(CDC*) override {}
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // Commands of the shared key table that the timeline has no handler for
+    // (play) go to the window around it.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnInitialUpdate() override;
     void PostNcDestroy() override;
 

@@ -356,4 +356,32 @@ TEST_F(FrameEditerTest, DroppedFilesGoToTheMaterials)
     EXPECT_EQ(received, (std::vector<std::vector<std::string>>{{picture}, {picture, text}}));
 }
 
+// The timeline's keys while it has the focus: arrows move the frame and
+// the focused row, shift with an arrow extends the selection, F5 plays.
+TEST_F(FrameEditerTest, KeysOfTheTimeline)
+{
+    AddPlacements(3);
+    RefreshFrameViewRows();
+    HWND view = View()->m_hWnd;
+    ::SetFocus(view);
+    View()->SetCurrentFrame(10, 0, 0);
+    vel::PressKeyForTest(view, VK_RIGHT);
+    EXPECT_EQ(View()->GetCurrentFrame(), 11);
+    vel::PressKeyForTest(view, VK_LEFT);
+    vel::PressKeyForTest(view, VK_LEFT);
+    EXPECT_EQ(View()->GetCurrentFrame(), 9);
+    vel::PressKeyForTest(view, VK_DOWN);
+    EXPECT_EQ(Selection(), std::vector<int>{0});
+    vel::PressKeyForTest(view, VK_DOWN, MK_SHIFT);
+    EXPECT_EQ(Selection(), (std::vector<int>{0, 1}));
+    g_bFrameByFrame = 1;
+    vel::SetTickCountOverride(1000, 25);
+    m_step = [&](int) { m_dlg->OnStop(); };
+    m_playing = true;
+    m_frames.clear();
+    vel::PressKeyForTest(view, VK_F5);
+    m_playing = false;
+    EXPECT_EQ(m_frames.size(), 1u) << "F5 plays";
+}
+
 } // namespace
