@@ -15,10 +15,21 @@
 #include "platform/gdi/GdiDraw.h"
 #include "platform/gdi/GdiText.h"
 #include "platform/resources/Resources.h"
+#include "platform/window/CommCtrl.h"
 #include "platform/window/Icons.h"
 #include "resources/editor/resource.h"
 
 #include <algorithm>
+
+#ifndef LVM_SETTEXTCOLOR
+#define LVM_SETTEXTCOLOR (LVM_FIRST + 36)
+#endif
+#ifndef LVM_SETTEXTBKCOLOR
+#define LVM_SETTEXTBKCOLOR (LVM_FIRST + 38)
+#endif
+#ifndef LVSIL_STATE
+#define LVSIL_STATE 2
+#endif
 
 IMPLEMENT_DYNAMIC(CFrameView, CScrollView)
 
@@ -38,6 +49,10 @@ BEGIN_MESSAGE_MAP(CFrameView, CScrollView)
     ON_COMMAND(ID_FV_EXTEND_DOWN, OnExtendDown)
     ON_COMMAND(ID_FV_EXTEND_DOWN_CTRL, OnExtendDown)
     ON_COMMAND(ID_FV_EXTEND_DOWN_BOTH, OnExtendDown)
+    ON_MESSAGE(LVM_SETIMAGELIST, OnSetImageList)
+    ON_MESSAGE(LVM_SETTEXTCOLOR, OnSetTextColor)
+    ON_MESSAGE(LVM_SETTEXTBKCOLOR, OnSetTextBkColor)
+    ON_MESSAGE(LVM_SETBKCOLOR, OnSetBkColor)
     ON_COMMAND(ID_FV_UNDO, OnUndo)
     ON_COMMAND(ID_FV_REDO, OnRedo)
 END_MESSAGE_MAP()
@@ -720,6 +735,38 @@ BOOL CFrameView::OnCommand(WPARAM wParam, LPARAM lParam)
     ++s_nForwarding;
     ::SendMessage(parent, WM_COMMAND, wParam, lParam);
     --s_nForwarding;
+    return TRUE;
+}
+
+LRESULT CFrameView::OnSetImageList(WPARAM wParam, LPARAM lParam)
+{
+    // A state image list takes its width off the right of each row's text.
+    if (wParam == LVSIL_STATE) {
+        int cx = 0, cy = 0;
+        auto list = reinterpret_cast<HIMAGELIST>(lParam);
+        m_nStateImageOffset = list && ImageList_GetIconSize(list, &cx, &cy) ? cx : 0;
+    }
+    return Default();
+}
+
+LRESULT CFrameView::OnSetTextColor(WPARAM, LPARAM lParam)
+{
+    m_crText = static_cast<COLORREF>(lParam);
+    Default();
+    return TRUE;
+}
+
+LRESULT CFrameView::OnSetTextBkColor(WPARAM, LPARAM lParam)
+{
+    m_crTextBk = static_cast<COLORREF>(lParam);
+    Default();
+    return TRUE;
+}
+
+LRESULT CFrameView::OnSetBkColor(WPARAM, LPARAM lParam)
+{
+    m_crBk = static_cast<COLORREF>(lParam);
+    Default();
     return TRUE;
 }
 

@@ -115,6 +115,10 @@ protected:
     void OnExtendUp() { ExtendUp(); }
     void OnExtendDown() { ExtendDown(); }
     void OnUndo();
+    LRESULT OnSetImageList(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetTextColor(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetTextBkColor(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetBkColor(WPARAM wParam, LPARAM lParam);
     void OnRedo();
     DECLARE_MESSAGE_MAP()
 

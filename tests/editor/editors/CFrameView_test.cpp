@@ -327,3 +327,52 @@ TEST_F(FrameViewTest, UnreadableTableEndsTheProgramAsAFailure)
 }
 
 } // namespace
+
+namespace {
+
+// The list-style colour messages set the plain rows' colours.
+TEST_F(FrameViewTest, ColourMessagesSetThePlainRows)
+{
+    AddPlacements(2);
+    CFrameView* v = MakeView(600, 200);
+    EXPECT_TRUE(v->SendMessage(0x1000 + 38, 0, 0x00FF00));  // text background
+    v->SetCurrentFrame(50, 0, 3);
+    v->PaintBuffer();
+    const int y = v->m_nHeaderBaseHeight + 2 + 12;
+    EXPECT_EQ(::GetPixel(v->GetBufferDC(), 140, y), COLORREF(0x00FF00));
+    Select({0});
+    v->PaintBuffer();
+    EXPECT_EQ(::GetPixel(v->GetBufferDC(), 140, y), COLORREF(0xFFA0A0)) << "a selected row";
+}
+
+} // namespace
+
+namespace {
+
+// Scrolling: the horizontal unit is one frame and a page half the visible
+// columns; the range ends where the last frame is the last column.
+TEST_F(FrameViewTest, ScrollBarsStepInFramesAndRows)
+{
+    AddPlacements(10);
+    CFrameView* v = MakeView(600, 200);
+    const int vis = v->m_nVisibleColumns;
+    v->SendMessage(WM_HSCROLL, SB_LINEDOWN);
+    EXPECT_EQ(v->m_nHPos, 1);
+    v->SendMessage(WM_HSCROLL, SB_PAGEDOWN);
+    EXPECT_EQ(v->m_nHPos, 1 + int(vis * 0.5));
+    v->SendMessage(WM_HSCROLL, SB_BOTTOM);
+    EXPECT_EQ(v->m_nHPos, g_nFrameCount - vis);
+    v->SendMessage(WM_HSCROLL, SB_LINEDOWN);
+    EXPECT_EQ(v->m_nHPos, g_nFrameCount - vis);
+    v->SendMessage(WM_HSCROLL, SB_TOP);
+    EXPECT_EQ(v->m_nHPos, 0);
+    v->SendMessage(WM_HSCROLL, SB_LINEUP);
+    EXPECT_EQ(v->m_nHPos, 0);
+    v->SendMessage(WM_VSCROLL, SB_LINEDOWN);
+    EXPECT_EQ(v->m_nVPos, 1);
+    v->SendMessage(WM_VSCROLL, SB_BOTTOM);
+    const int rowsArea = v->m_cyClient - v->m_nRowHeight;
+    EXPECT_EQ(v->m_nVPos, 10 - rowsArea / v->m_nRowHeight);
+}
+
+} // namespace
