@@ -41,6 +41,8 @@ BEGIN_MESSAGE_MAP(CFrameView, CScrollView)
     ON_WM_ERASEBKGND()
     ON_WM_HSCROLL()
     ON_WM_VSCROLL()
+    ON_WM_SETFOCUS()
+    ON_WM_KILLFOCUS()
     ON_WM_LBUTTONDOWN()
     ON_WM_RBUTTONDOWN()
     ON_COMMAND(ID_FV_EXTEND_UP, OnExtendUp)
@@ -591,6 +593,36 @@ UINT CFrameView::ClickAt(int x, int y, UINT nFlags)
     if ((bits & hitHeader) && !(nFlags & clickControl))
         EmptySelection();
     return bits;
+}
+
+void CFrameView::RepaintSelectedRows(CWnd* pOther)
+{
+    if (!m_bFullRow || (pOther && ::IsChild(m_hWnd, pOther->m_hWnd)))
+        return;
+    // The rows that show the selection, drawn again at once.
+    for (DWORD i = 0; g_pSelection && i < g_pSelection->GetCount(); ++i) {
+        int row = static_cast<int>(g_pSelection->GetDword(static_cast<INT>(i)));
+        if (row < m_nVPos)
+            continue;
+        int top = m_nHeaderBaseHeight + 2 + (row - m_nVPos) * (m_nRowHeight + 1);
+        if (top > m_cyClient)
+            continue;
+        RECT rc = {0, top, m_cxClient, top + m_nRowHeight};
+        ::InvalidateRect(m_hWnd, &rc, FALSE);
+    }
+    UpdateWindow();
+}
+
+void CFrameView::OnSetFocus(CWnd* pOldWnd)
+{
+    Default();
+    RepaintSelectedRows(pOldWnd);
+}
+
+void CFrameView::OnKillFocus(CWnd* pNewWnd)
+{
+    Default();
+    RepaintSelectedRows(pNewWnd);
 }
 
 void CFrameView::OnLButtonDown(UINT nFlags, CPoint point)

@@ -110,6 +110,8 @@ protected:
     BOOL OnEraseBkgnd(CDC* pDC);
     void OnHScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar);
     void OnVScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar);
+    void OnSetFocus(CWnd* pOldWnd);
+    void OnKillFocus(CWnd* pNewWnd);
     void OnLButtonDown(UINT nFlags, CPoint point);
     void OnRButtonDown(UINT nFlags, CPoint point);
     void OnExtendUp() { ExtendUp(); }
@@ -130,6 +132,7 @@ private:
     void FreeBuffer();
     void RedrawNow();
     void UpdateNumberField();
+    void RepaintSelectedRows(CWnd* pOther);
     void DrawStateRun(HDC hdc, int nStrip, int x, int y, int nCells);
     void DrawGridAndHeader(HDC hdc, int nRowsDrawn);
     void Scroll(int nBar, UINT nSBCode);
