@@ -20,6 +20,7 @@
 #include "resources/editor/resource.h"
 
 #include <algorithm>
+#include <cstring>
 
 #ifndef LVM_SETTEXTCOLOR
 #define LVM_SETTEXTCOLOR (LVM_FIRST + 36)
@@ -75,6 +76,7 @@ const int kCellWidth = 16;
 const int kStripHeight = 8;
 HDC s_hStripDC[stripCount] = {};
 HBITMAP s_hStrip[stripCount] = {};
+const DWORD* s_pStripBits[stripCount] = {};
 
 HICON LoadProgramIcon(UINT nID) { return ::LoadIcon(GetProgramResourceModule(), MAKEINTRESOURCE(nID)); }
 
@@ -86,7 +88,18 @@ void BuildStrips()
     for (int i = 0; i < stripCount; ++i) {
         if (!s_hStripDC[i]) {
             s_hStripDC[i] = ::CreateCompatibleDC(screen);
-            s_hStrip[i] = ::CreateCompatibleBitmap(screen, kStripCells * kCellWidth, kStripHeight);
+            BITMAPINFO info = {};
+            info.bmiHeader.biSize = sizeof info.bmiHeader;
+            info.bmiHeader.biWidth = kStripCells * kCellWidth;
+            info.bmiHeader.biHeight = -kStripHeight;
+            info.bmiHeader.biPlanes = 1;
+            info.bmiHeader.biBitCount = 32;
+            info.bmiHeader.biCompression = BI_RGB;
+            void* bits = nullptr;
+            s_hStrip[i] = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+            s_pStripBits[i] = s_hStrip[i] ? static_cast<const DWORD*>(bits) : nullptr;
+            if (!s_hStrip[i])
+                s_hStrip[i] = ::CreateCompatibleBitmap(screen, kStripCells * kCellWidth, kStripHeight);
             ::SelectObject(s_hStripDC[i], s_hStrip[i]);
         }
         ::PatBlt(s_hStripDC[i], 0, 0, kStripCells * kCellWidth, kStripHeight, WHITENESS);
@@ -288,6 +301,7 @@ void CFrameView::FreeBuffer()
         ::DeleteObject(m_hBuffer);
         m_hBuffer = nullptr;
     }
+    m_pBufferBits = nullptr;
 }
 
 void CFrameView::ReplaceBuffer(int cx, int cy)
@@ -297,7 +311,21 @@ void CFrameView::ReplaceBuffer(int cx, int cy)
         cx = cy = 1;
     HDC screen = ::GetDC(nullptr);
     m_hBufferDC = ::CreateCompatibleDC(screen);
-    m_hBuffer = ::CreateCompatibleBitmap(screen, cx, cy);
+    // A top-down 32-bit picture whose pixels the grid writes directly.
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = cx;
+    info.bmiHeader.biHeight = -cy;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    m_hBuffer = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    m_pBufferBits = m_hBuffer ? static_cast<DWORD*>(bits) : nullptr;
+    if (!m_hBuffer)
+        m_hBuffer = ::CreateCompatibleBitmap(screen, cx, cy);
+    m_cxBuffer = cx;
+    m_cyBuffer = cy;
     ::ReleaseDC(nullptr, screen);
     m_hOldBuffer = ::SelectObject(m_hBufferDC, m_hBuffer);
 }
@@ -949,6 +977,18 @@ CFrameView::RowCache& CFrameView::Row(int nIndex, CProgramData* pPlacement)
 
 void CFrameView::DrawStateRun(HDC hdc, int nStrip, int x, int y, int nCells)
 {
+    if (m_pBufferBits && s_pStripBits[nStrip] && hdc == m_hBufferDC && nCells <= kStripCells && x >= 0) {
+        // Row by row from the strip's pixels into the buffer's.
+        const int width = std::min(nCells * kCellWidth, m_cxBuffer - x);
+        for (int row = 0; width > 0 && row < kStripHeight; ++row) {
+            if (y + row < 0 || y + row >= m_cyBuffer)
+                continue;
+            DWORD* to = m_pBufferBits + static_cast<size_t>(y + row) * static_cast<size_t>(m_cxBuffer) + x;
+            const DWORD* from = s_pStripBits[nStrip] + row * kStripCells * kCellWidth;
+            std::memcpy(to, from, static_cast<size_t>(width) * sizeof(DWORD));
+        }
+        return;
+    }
     while (nCells > 0) {
         int n = std::min(nCells, kStripCells);
         ::BitBlt(hdc, x, y, n * kCellWidth, kStripHeight, s_hStripDC[nStrip], 0, 0, SRCCOPY);
@@ -975,7 +1015,8 @@ void CFrameView::DrawItem(int nIndex, HDC hdc, const RECT& rcItem, CProgramData*
         textBk = m_crSelTextBk;
         ::SetBkColor(hdc, m_crSelFill);
         ::ExtTextOut(hdc, 0, 0, ETO_OPAQUE, &rc, nullptr, 0, nullptr);
-    } else {
+    } else if (m_crTextBk != RGB(255, 255, 255) || bDragImage) {
+        // The buffer was filled white before the rows.
         ::SetBkColor(hdc, m_crTextBk);
         ::ExtTextOut(hdc, 0, 0, ETO_OPAQUE, &rc, nullptr, 0, nullptr);
     }
@@ -1124,9 +1165,21 @@ void CFrameView::DrawItem(int nIndex, HDC hdc, const RECT& rcItem, CProgramData*
 void CFrameView::DrawGridAndHeader(HDC hdc, int nRowsDrawn)
 {
     const int hb = m_nHeaderBaseHeight;
+    // The grid's lines are all horizontal or vertical, one pixel wide, from
+    // the start point up to the end point.
+    // Vertical lines are gathered and written into the pixels row by row:
+    // they are hundreds of one-pixel rows each.
+    typedef GridLine Vertical;
+    std::vector<Vertical>& verticals = m_GridVerticals;
+    verticals.clear();
     auto line = [&](int x1, int y1, int x2, int y2) {
-        ::MoveToEx(hdc, x1, y1, nullptr);
-        ::LineTo(hdc, x2, y2);
+        if (x1 == x2 && y2 > y1 && m_pBufferBits) {
+            if (x1 >= 0 && x1 < m_cxBuffer)
+                verticals.push_back({x1, std::max(0, y1), std::min(y2, m_cyBuffer)});
+        } else if (x1 == x2 && y2 > y1)
+            ::PatBlt(hdc, x1, y1, 1, y2 - y1, BLACKNESS);
+        else if (y1 == y2 && x2 > x1)
+            ::PatBlt(hdc, x1, y1, x2 - x1, 1, BLACKNESS);
     };
     line(0, 0, m_cxClient, 0);
     line(0, hb - 1, m_cxClient, hb - 1);
@@ -1146,6 +1199,20 @@ void CFrameView::DrawGridAndHeader(HDC hdc, int nRowsDrawn)
         line(x - 1, hb + 2, x - 1, bottom);
         if (x > m_cxClient)
             break;
+    }
+
+    if (!verticals.empty()) {
+        int top = m_cyBuffer, bottom = 0;
+        for (const Vertical& v : verticals) {
+            top = std::min(top, v.y1);
+            bottom = std::max(bottom, v.y2);
+        }
+        for (int y = top; y < bottom; ++y) {
+            DWORD* row = m_pBufferBits + static_cast<size_t>(y) * static_cast<size_t>(m_cxBuffer);
+            for (const Vertical& v : verticals)
+                if (y >= v.y1 && y < v.y2)
+                    row[v.x] = 0;
+        }
     }
 
     // Header labels.

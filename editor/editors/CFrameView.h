@@ -139,6 +139,9 @@ private:
 
     HDC m_hBufferDC = nullptr;
     HBITMAP m_hBuffer = nullptr;
+    DWORD* m_pBufferBits = nullptr;
+    int m_cxBuffer = 0;
+    int m_cyBuffer = 0;
     HGDIOBJ m_hOldBuffer = nullptr;
     HFONT m_hFont = nullptr;
     HFONT m_hBoldFont = nullptr;
@@ -157,6 +160,10 @@ private:
     std::vector<RowCache> m_RowCaches;
     RowCache& Row(int nIndex, CProgramData* pPlacement);
     std::vector<int> m_KeyCells;
+    struct GridLine {
+        int x, y1, y2;
+    };
+    std::vector<GridLine> m_GridVerticals;
 };
 
 // Text fitted into the width less the offset with "..." at its end (never
