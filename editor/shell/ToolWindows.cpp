@@ -6,7 +6,6 @@
 #include "resources/editor/resource.h"
 
 CInformationDialog g_InformationDialog;
-DWORD g_SViewMarkID = 3;
 
 BOOL CreateToolWindows(CWnd* pFrame)
 {

@@ -10,8 +10,6 @@ class CWnd;
 
 extern CInformationDialog g_InformationDialog;
 
-// Motion path (bit 0) and key marks (bit 1) shown ("g_SViewMarkID").
-extern DWORD g_SViewMarkID;
 
 // Creates every tool window (hidden) with the frame as parent. FALSE when
 // one could not be made.

@@ -156,7 +156,9 @@ void CEnvironmentSet::ApplyGlobals()
     g_dFramesPerSecond = fps;
     g_dFrameTime = 1000.0 / g_dFramesPerSecond;
 
-    g_nFrameCount = m_lFrameCount > 0 ? int(m_lFrameCount) : int(kDefaultFrameCount);
+    // Frame 1 is the first valid frame and the count is exclusive, so a
+    // count below 2 leaves no frame at all: it counts as none stored.
+    g_nFrameCount = m_lFrameCount >= 2 ? int(m_lFrameCount) : int(kDefaultFrameCount);
 
     ParseScreenMode(g_nProjectWidth, g_nProjectHeight, g_nProjectBits);
     if (g_nProjectWidth == 0 || g_nProjectHeight == 0 || g_nProjectBits == 0) {

@@ -286,6 +286,17 @@ bool SaveWindowImage(HWND hWnd, const char* pngPath)
     if (!w || !w->widget)
         return false;
     QImage image = w->widget->grab().toImage();
+    // Windows are opaque: what GDI drew carries no alpha, and the picture
+    // shows it as drawn rather than as transparent.
+    if (image.depth() == 32) {
+        image.detach();
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                line[x] |= 0xFF000000u;
+        }
+        image.reinterpretAsFormat(QImage::Format_RGB32);
+    }
     return image.save(QString::fromLocal8Bit(pngPath), "PNG");
 }
 

@@ -138,6 +138,8 @@ TEST_F(CEnvironmentSetTest, SpeedAndFrameCountFallBackAndStayBounded)
     } cases[] = {
         {"0", 0, 20.0, 1001},     {"abc", -3, 20.0, 1001}, {"-5", 10, 20.0, 10},
         {"0.001", 10, 1.0, 10},   {"1e9", 10, 100.0, 10},  {"12.5", 10, 12.5, 10},
+        // One frame leaves no valid frame (frame 1 .. count - 1).
+        {"10", 1, 10.0, 1001},    {"10", 2, 10.0, 2},
     };
     for (const Case& c : cases) {
         Write(SettingsFile({Settings(c.frames, Mode(640, 480, 16), c.speed)}));

@@ -1,0 +1,171 @@
+// The timeline: one row per placement of g_ProgramList, one column per
+// frame. It owns the editor's current frame and the placement selection,
+// and paints everything itself into a client-sized back buffer.
+#pragma once
+
+#include "platform/core/Arrays.h"
+#include "platform/core/CString.h"
+#include "platform/framework/CScrollView.h"
+#include "platform/gdi/Gdi.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CProgramData;
+
+class CFrameView : public CScrollView {
+    DECLARE_DYNAMIC(CFrameView)
+public:
+    // Hit bits of HitTest and ClickAt.
+    enum { hitFrame = 1, hitName = 2, hitRow = 4, hitHeader = 8 };
+    // ClickAt flags.
+    // The exit status after a failed reload.
+    enum { kReloadFailedExitCode = 1 };
+    enum { clickRedraw = 1, clickControl = 2, clickShift = 4, clickRight = 8 };
+
+    CFrameView();
+    ~CFrameView() override;
+
+    int GetCurrentFrame();
+    void SetCurrentFrame(int nFrame, int nRedraw, int nMode);
+    // The play loop's frame, set without scrolling the timeline.
+    void SetPlayFrame(int nFrame) { m_nCurrentFrame = nFrame; }
+    int GetSelectedProgram() const;
+    void SelectProgram(int nRow, int nRedraw, int nExclusive, int nNoScroll);
+    void SelectRow(int nRow, UINT nFlags, int nRedraw);
+    UINT ClickAt(int x, int y, UINT nFlags);
+    UINT HitTest(int x, int y, int& nFrame, int& nRow) const;
+    void UpdateLayout(int nReloadRows, int nRedraw);
+    void ReloadPrograms();
+    int UpdateDataBase();
+    void StepForward();
+    void StepBack();
+    BOOL IsKeyAtCurrentFrame();
+    void ResetView();
+    // Keys that the timeline handles itself (Left, Right, Up, Down). TRUE
+    // when the key was taken.
+    BOOL OnKey(UINT nChar);
+    // Row extension commands: the previous or next row joins the selection.
+    void ExtendUp();
+    void ExtendDown();
+    // Drops the rows' evaluation copies, so that the next paint takes new
+    // ones (after the keys of a placement changed).
+    void InvalidateRows();
+
+    void OnDraw(CDC*) override {}
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    // Commands of the shared key table that the timeline has no handler for
+    // (play) go to the window around it.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnInitialUpdate() override;
+    void PostNcDestroy() override;
+
+    // Geometry and model (read by the frame editor and the tests).
+    int m_bFullRow = 0;
+    int m_bPaintEnabled = 1;
+    int m_bClientWidthSelection = 1;
+    int m_nCurrentFrame = 1;
+    int m_nRowCount = 0;
+    int m_nHeaderColumns = 0;
+    int m_nVisibleColumns = 0;
+    int m_nHPos = 0;
+    int m_nVPos = 0;
+    int m_cxSmallIcon = 16;
+    int m_cySmallIcon = 16;
+    int m_nFrameColumnWidth = 16;
+    int m_nHeaderBaseHeight = 16;
+    int m_nRowHeight = 32;
+    int m_nNameColumnWidth = 150;
+    int m_cxClient = 0;
+    int m_cyClient = 0;
+    int m_nStateImageOffset = 0;
+    int m_nNumberFieldWidth = 16;
+    COLORREF m_crText, m_crTextBk, m_crBk;
+    COLORREF m_crSelText, m_crSelTextBk, m_crSelFill;
+    COLORREF m_crCurText, m_crCurTextBk, m_crCurFill;
+    // Column model: widths, column 0 the name column; ColumnLabel gives the
+    // labels.
+    std::vector<int> m_ColumnWidths;
+    CString ColumnLabel(int nColumn) const;
+    // Row model: the placement of every row, in g_ProgramList order.
+    std::vector<CProgramData*> m_RowItems;
+    // Shows the 0-based frame in the frame editor's label.
+    std::function<void(int)> m_TimeLabel;
+    // How many evaluation copies have been made (each row keeps one).
+    int m_nCopiesMade = 0;
+
+    // Paints the whole client area into the back buffer (what WM_PAINT
+    // shows).
+    void PaintBuffer();
+    HDC GetBufferDC() const { return m_hBufferDC; }
+    void DrawItem(int nIndex, HDC hdc, const RECT& rcItem, CProgramData* pPlacement, BOOL bDragImage);
+
+protected:
+    int OnCreate(LPCREATESTRUCT lpcs);
+    void OnDestroy();
+    void OnSize(UINT nType, int cx, int cy);
+    void OnPaint();
+    BOOL OnEraseBkgnd(CDC* pDC);
+    void OnHScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar);
+    void OnVScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar);
+    void OnSetFocus(CWnd* pOldWnd);
+    void OnKillFocus(CWnd* pNewWnd);
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnRButtonDown(UINT nFlags, CPoint point);
+    void OnExtendUp() { ExtendUp(); }
+    void OnExtendDown() { ExtendDown(); }
+    void OnUndo();
+    LRESULT OnSetImageList(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetTextColor(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetTextBkColor(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetBkColor(WPARAM wParam, LPARAM lParam);
+    void OnRedo();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void UpdateScrollSizes();
+    void ReadPositions();
+    void ApplyPositions();
+    void ReplaceBuffer(int cx, int cy);
+    void FreeBuffer();
+    void RedrawNow();
+    void UpdateNumberField();
+    void RepaintSelectedRows(CWnd* pOther);
+    void DrawStateRun(HDC hdc, int nStrip, int x, int y, int nCells);
+    void DrawGridAndHeader(HDC hdc, int nRowsDrawn);
+    void Scroll(int nBar, UINT nSBCode);
+
+    HDC m_hBufferDC = nullptr;
+    HBITMAP m_hBuffer = nullptr;
+    DWORD* m_pBufferBits = nullptr;
+    int m_cxBuffer = 0;
+    int m_cyBuffer = 0;
+    HGDIOBJ m_hOldBuffer = nullptr;
+    HFONT m_hFont = nullptr;
+    HFONT m_hBoldFont = nullptr;
+    HICON m_hMarker = nullptr;
+    HICON m_hKindIcons[5] = {};
+    int m_nCountForNumberField = -1;
+    int m_nCurrentFrameDepth = 0;
+    // What each row keeps across paints: its evaluation copy, and its
+    // number and name as fitted into their fields.
+    struct RowCache {
+        std::unique_ptr<CProgramData> copy;
+        CProgramData* source = nullptr;
+        CString name, fittedName, fittedNumber;
+        int nameWidth = -1, nameOffset = -1, numberWidth = -1;
+    };
+    std::vector<RowCache> m_RowCaches;
+    RowCache& Row(int nIndex, CProgramData* pPlacement);
+    std::vector<int> m_KeyCells;
+    struct GridLine {
+        int x, y1, y2;
+    };
+    std::vector<GridLine> m_GridVerticals;
+};
+
+// Text fitted into the width less the offset with "..." at its end (never
+// splitting a double-byte character).
+CString FitTextWithEllipsis(HDC hdc, const CString& text, int nWidth, int nOffset);
