@@ -9,10 +9,6 @@ CMemBlock* g_pSelection = nullptr;
 BYTE g_bHeadTimeView = 0;
 CFrameView* g_pFrameView = nullptr;
 
-BYTE g_bAutoPlayRange = 1;
-BYTE g_bPlayFromCurrent = 1;
-int g_nPlayStartFrame = -1;
-int g_nPlayEndFrame = -1;
 
 const char* FrameViewProfileSection()
 {
