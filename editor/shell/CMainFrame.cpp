@@ -229,6 +229,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_wndToolBar);
     RecalcLayout();
+    // The bars took their room from the view: centred again on its final
+    // size.
+    if (g_pView)
+        g_pView->CenterView();
     m_bAutoMenuEnable = FALSE;
     App()->EndWaitCursor();
 
