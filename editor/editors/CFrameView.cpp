@@ -935,12 +935,14 @@ int CFrameView::UpdateDataBase()
     if (material) {
         placement->SetData(DWORD(table->m_lID), table->m_strEventName, table->m_strObjectName, table->m_strPosition,
                            table->m_strProgram1, table->m_Program2, material);
+        // A row whose ID is already placed is a damaged table (the IDs are
+        // numbered 0..n-1 when the project opens).
         for (INT_PTR i = 0; i < g_ProgramList.GetSize(); ++i) {
             auto* other = static_cast<CProgramData*>(g_ProgramList[i]);
-            bool distinct = other->m_strEventName != placement->m_strEventName &&
-                            other->m_strObjectName != placement->m_strObjectName;
-            if (!(distinct && placement->m_strEventName == placement->m_strObjectName))
+            if (other->m_nID == placement->m_nID) {
                 AfxMessageBox("Error CFrameView::UpdateDataBase", MB_OK);
+                break;
+            }
         }
         g_ProgramList.Add(placement);
         table->MoveNext();

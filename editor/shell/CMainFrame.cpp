@@ -1,5 +1,9 @@
 #include "editor/shell/CMainFrame.h"
 
+#include "editor/editors/CFrameEditerDialog.h"
+#include "editor/editors/CFrameView.h"
+#include "editor/editors/CMaintainObjectsDialog.h"
+#include "editor/editors/FrameViewGlobals.h"
 #include "editor/shell/CInformationDialog.h"
 #include "editor/shell/COptionsDialog.h"
 #include "editor/shell/CSplashWindow.h"
@@ -11,6 +15,7 @@
 #include "editor/shell/ToolWindows.h"
 #include "editor/shell/UndoStore.h"
 #include "editor/shell/WindowRect.h"
+#include "engine/database/CMemBlock.h"
 #include "engine/database/PathUtil.h"
 #include "engine/database/TempFiles.h"
 #include "engine/media/CSoundDevices.h"
@@ -87,27 +92,38 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_HELP_FINDER, OnUpdateDisabled)
     ON_UPDATE_COMMAND_UI(ID_HELP, OnUpdateDisabled)
     ON_UPDATE_COMMAND_UI(ID_CONTEXT_HELP, OnUpdateDisabled)
+    ON_COMMAND(ID_VIEW_MATERIALS_DIALOG, OnViewMaterialsDialog)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_MATERIALS_DIALOG, OnUpdateViewMaterialsDialog)
+    ON_COMMAND(ID_VIEW_FRAME_EDITOR, OnViewFrameEditor)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_FRAME_EDITOR, OnUpdateViewFrameEditor)
+    ON_COMMAND(ID_PLAY_SETTINGS, OnPlaySettings)
+    ON_COMMAND(ID_FRAME_FORWARD, OnFrameForward)
+    ON_COMMAND(ID_FRAME_BACK, OnFrameBack)
+    ON_COMMAND(ID_KEY_EDIT, OnKeyEdit)
+    ON_COMMAND(ID_KEY_DELETE, OnKeyDelete)
+    ON_COMMAND(ID_KEY_PREVIOUS, OnKeyPrevious)
+    ON_COMMAND(ID_KEY_NEXT, OnKeyNext)
+    ON_COMMAND(ID_MATERIAL_DELETE, OnMaterialDelete)
+    ON_COMMAND(ID_MATERIAL_EDIT, OnMaterialEdit)
+    ON_COMMAND(ID_KEY_COPY, OnKeyCopy)
+    ON_COMMAND(ID_KEY_CUT, OnKeyCut)
+    ON_COMMAND(ID_KEY_PASTE, OnKeyPaste)
+    ON_UPDATE_COMMAND_UI(ID_KEY_COPY, OnUpdateSingleSelection)
+    ON_UPDATE_COMMAND_UI(ID_KEY_CUT, OnUpdateSingleSelection)
+    ON_UPDATE_COMMAND_UI(ID_KEY_PASTE, OnUpdateSingleSelection)
+    ON_UPDATE_COMMAND_UI(ID_KEY_PREVIOUS, OnUpdateSingleSelection)
+    ON_UPDATE_COMMAND_UI(ID_KEY_NEXT, OnUpdateSingleSelection)
+    ON_UPDATE_COMMAND_UI(ID_KEY_EDIT, OnUpdateSingleSelection)
+    ON_UPDATE_COMMAND_UI(ID_MATERIAL_DELETE, OnUpdateSingleSelection)
+    ON_UPDATE_COMMAND_UI(ID_MATERIAL_EDIT, OnUpdateSingleSelection)
+    ON_UPDATE_COMMAND_UI(ID_MATERIAL_EXTERNAL_EDIT, OnUpdateSingleSelection)
+    ON_UPDATE_COMMAND_UI(ID_KEY_DELETE, OnUpdateKeyDelete)
     ON_UPDATE_COMMAND_UI(ID_VIEW_CREATE_DIALOG, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(ID_VIEW_MATERIALS_DIALOG, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(ID_VIEW_FRAME_EDITOR, OnUpdateDisabled)
     ON_UPDATE_COMMAND_UI(ID_PROJECT_SETTINGS, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(ID_PLAY_SETTINGS, OnUpdateDisabled)
     ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT_SAVER, OnUpdateDisabled)
     ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT_PLAYER, OnUpdateDisabled)
     ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT_BMP, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(ID_KEY_PREVIOUS, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(ID_KEY_NEXT, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(ID_KEY_EDIT, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(ID_KEY_DELETE, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(ID_MATERIAL_DELETE, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(ID_MATERIAL_EDIT, OnUpdateDisabled)
     ON_UPDATE_COMMAND_UI(ID_MATERIAL_RELOAD, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(ID_MATERIAL_EXTERNAL_EDIT, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(ID_KEY_COPY, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(ID_KEY_CUT, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(ID_KEY_PASTE, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(ID_FRAME_BACK, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(ID_FRAME_FORWARD, OnUpdateDisabled)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() { g_pMainFrame = this; }
@@ -213,6 +229,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_wndToolBar);
     RecalcLayout();
+    // The bars took their room from the view: centred again on its final
+    // size.
+    if (g_pView)
+        g_pView->CenterView();
     m_bAutoMenuEnable = FALSE;
     App()->EndWaitCursor();
 
@@ -271,6 +291,22 @@ void CMainFrame::RunFirstStart()
             continue;
         if (::MessageBox(m_hWnd, s.question, nullptr, MB_YESNO) == IDYES)
             CreateShortcut(program, CString(folder) + "/" + kProductName + ".lnk", "", "", tempPath, program, 0);
+    }
+    // The frame editor starts in the screen's bottom-right corner.
+    if ((g_pFrameEditerDialog && g_pFrameEditerDialog->m_hWnd)) {
+        const CREATESTRUCT& created = g_pFrameEditerDialog->m_CreateParams;
+        const int cx = ::GetSystemMetrics(SM_CXSCREEN);
+        const int cy = ::GetSystemMetrics(SM_CYSCREEN);
+        const char* const name = "Frame Editer Dialog";
+        const struct {
+            const char* suffix;
+            int value;
+        } sides[] = {{" left", cx - created.cx - 10},
+                     {" top", cy - created.cy - 10},
+                     {" right", cx - 10},
+                     {" bottom", cy - 10}};
+        for (const auto& side : sides)
+            App()->WriteProfileInt(g_ProfileSection, CString(name) + side.suffix, side.value);
     }
 }
 
@@ -395,3 +431,75 @@ void CMainFrame::OnUpdateEditUndo(CCmdUI* pCmdUI) { pCmdUI->Enable(CanUndo()); }
 void CMainFrame::OnEditRedo() { RedoLastChange(); }
 void CMainFrame::OnUpdateEditRedo(CCmdUI* pCmdUI) { pCmdUI->Enable(CanRedo()); }
 void CMainFrame::OnUpdateDisabled(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
+
+void CMainFrame::OnViewMaterialsDialog() { ToggleMaterialsDialog(); }
+
+void CMainFrame::OnUpdateViewMaterialsDialog(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(g_pMaintainObjectsDialog && g_pMaintainObjectsDialog->m_hWnd);
+    pCmdUI->SetCheck(IsMaterialsDialogVisible() ? 1 : 0);
+}
+
+void CMainFrame::OnViewFrameEditor() { ToggleFrameEditor(); }
+
+void CMainFrame::OnUpdateViewFrameEditor(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(g_pFrameEditerDialog && g_pFrameEditerDialog->m_hWnd);
+    pCmdUI->SetCheck((g_ViewDialogID & 2) ? 1 : 0);
+}
+
+void CMainFrame::OnPlaySettings()
+{
+    if ((g_pFrameEditerDialog && g_pFrameEditerDialog->m_hWnd))
+        g_pFrameEditerDialog->OnPlaySettings();
+}
+
+namespace {
+
+// The frame editor's step button is marked pressed while its handler runs,
+// as a press of the button itself does.
+template <typename Step> void PressFrameEditorButton(int nButton, Step step)
+{
+    if (!g_pFrameEditerDialog || !g_pFrameEditerDialog->m_hWnd)
+        return;
+    CRepeatBitmapButton& button = g_pFrameEditerDialog->m_Buttons[nButton];
+    const BOOL bWasPressed = button.m_bPressed;
+    button.m_bPressed = TRUE;
+    step();
+    button.m_bPressed = bWasPressed;
+}
+
+} // namespace
+
+void CMainFrame::OnFrameForward()
+{
+    PressFrameEditorButton(1, [] { g_pFrameEditerDialog->OnFrameForward(); });
+}
+
+void CMainFrame::OnFrameBack()
+{
+    PressFrameEditorButton(2, [] { g_pFrameEditerDialog->OnFrameBack(); });
+}
+
+void CMainFrame::OnFrameViewCommand(UINT nID)
+{
+    // The frame view hands commands it does not take to the frame editor,
+    // whose buttons send them here again: one pass only.
+    static bool s_bForwarding = false;
+    if (s_bForwarding || !g_pFrameView || !g_pFrameView->m_hWnd)
+        return;
+    s_bForwarding = true;
+    g_pFrameView->SendMessage(WM_COMMAND, nID, 0);
+    s_bForwarding = false;
+}
+
+void CMainFrame::OnUpdateSingleSelection(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(g_pSelection && g_pSelection->GetCount() == 1);
+}
+
+void CMainFrame::OnUpdateKeyDelete(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(g_pFrameView && g_pFrameView->m_hWnd && g_pSelection && g_pSelection->GetCount() > 0 &&
+                   g_pFrameView->IsKeyAtCurrentFrame());
+}

@@ -35,6 +35,29 @@ protected:
     void OnUpdateViewMotionPath(CCmdUI* pCmdUI);
     void OnViewKeyMarks();
     void OnUpdateViewKeyMarks(CCmdUI* pCmdUI);
+    void OnViewMaterialsDialog();
+    void OnUpdateViewMaterialsDialog(CCmdUI* pCmdUI);
+    void OnViewFrameEditor();
+    void OnUpdateViewFrameEditor(CCmdUI* pCmdUI);
+    void OnPlaySettings();
+    void OnFrameForward();
+    void OnFrameBack();
+    // The timeline's key and material commands and the key clipboard go to
+    // the frame view.
+    void OnFrameViewCommand(UINT nID);
+    void OnKeyEdit() { OnFrameViewCommand(32778); }
+    void OnKeyDelete() { OnFrameViewCommand(32781); }
+    void OnKeyPrevious() { OnFrameViewCommand(32782); }
+    void OnKeyNext() { OnFrameViewCommand(32783); }
+    void OnMaterialDelete() { OnFrameViewCommand(32784); }
+    void OnMaterialEdit() { OnFrameViewCommand(32787); }
+    void OnKeyCopy() { OnFrameViewCommand(57634); }
+    void OnKeyCut() { OnFrameViewCommand(57635); }
+    void OnKeyPaste() { OnFrameViewCommand(57637); }
+    // Enabled when exactly one placement is selected.
+    void OnUpdateSingleSelection(CCmdUI* pCmdUI);
+    // Enabled when the focused placement has a key at the current frame.
+    void OnUpdateKeyDelete(CCmdUI* pCmdUI);
     void OnViewOptions();
     void OnEditUndo();
     void OnUpdateEditUndo(CCmdUI* pCmdUI);

@@ -207,6 +207,10 @@ BOOL CVelmoriaApp::InitInstance()
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
 
+    if (g_ViewDialogID & 2) {
+        g_ViewDialogID &= ~2u;
+        m_pMainWnd->SendMessage(WM_COMMAND, ID_VIEW_FRAME_EDITOR, 0);
+    }
     if (g_ViewDialogID & 4) {
         g_ViewDialogID &= ~4u;
         m_pMainWnd->SendMessage(WM_COMMAND, ID_VIEW_INFORMATION, 0);

@@ -1,5 +1,8 @@
 #include "editor/shell/CVelmoriaDoc.h"
 
+#include "editor/editors/CFrameView.h"
+#include "editor/editors/FrameViewGlobals.h"
+#include "editor/shell/CVelmoriaView.h"
 #include "editor/shell/EditorGlobals.h"
 #include "editor/shell/ProjectFiles.h"
 #include "editor/shell/UndoStore.h"
@@ -102,12 +105,16 @@ BOOL CVelmoriaDoc::OnOpenDocument(LPCTSTR lpszPathName)
         PostFileCommand(ID_FILE_OPEN);
         return FALSE;
     }
+    if (g_pFrameView && g_pFrameView->m_hWnd)
+        g_pFrameView->ResetView();
     if (OpenProject(lpszPathName, 0) != 0) {
         PostFileCommand(ID_FILE_OPEN);
         return FALSE;
     }
     SetPathName(g_DBFileName, TRUE);
     ResetUndoStore();
+    if (g_pView && g_pView->m_hWnd)
+        g_pView->CenterView();
     return TRUE;
 }
 

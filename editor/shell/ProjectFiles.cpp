@@ -3,6 +3,7 @@
 #include "editor/shell/CVelmoriaDoc.h"
 #include "editor/shell/EditorGlobals.h"
 #include "editor/shell/ReplaceFileSafely.h"
+#include "editor/shell/ToolWindows.h"
 #include "engine/database/CEnvironmentSet.h"
 #include "engine/database/CObjectTableSet.h"
 #include "engine/database/CTempFileList.h"
@@ -100,9 +101,10 @@ void FreeTables()
     g_pWorkspaceSet = nullptr;
 }
 
-// The windows that show the project draw it afresh.
+// The windows that show the project load and draw it afresh.
 void RefreshProjectWindows()
 {
+    RefreshToolWindows();
     if (CWnd* pMain = AfxGetMainWnd())
         if (pMain->m_hWnd)
             ::InvalidateRect(pMain->m_hWnd, nullptr, TRUE);

@@ -2,6 +2,7 @@
 // application object.
 #include "platform/window/WindowInternal.h"
 
+#include "platform/gdi/Gdi.h"
 #include "platform/resources/Resources.h"
 #include "platform/window/Icons.h"
 
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPixmap>
+#include <QScreen>
 
 #include <algorithm>
 #include <chrono>
@@ -268,6 +270,12 @@ bool EnsureApplication(int* argc, char** argv)
     // Qt takes the user's locale; numbers in files and scripts use a dot.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);
+    // The screen device's size (HORZRES, VERTRES) is the real screen's.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect g = screen->geometry();
+        if (g.width() > 0 && g.height() > 0)
+            SetScreenMetrics(g.width(), g.height(), ::GetDeviceCaps(nullptr, BITSPIXEL));
+    }
     // Keys held while the program starts count as held.
     win::SeedKeyStateFromServer();
     return true;

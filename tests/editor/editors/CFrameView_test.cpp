@@ -326,6 +326,31 @@ TEST_F(FrameViewTest, UnreadableTableEndsTheProgramAsAFailure)
     EXPECT_NE(msg.wParam, WPARAM(0));
 }
 
+// Placements of one material load without a word whatever their event
+// names (named apart from the material, or after it).
+TEST_F(FrameViewTest, ReloadOfPlacementsSharingAMaterialShowsNoError)
+{
+    using namespace recordfile;
+    const std::vector<std::vector<const char*>> cases = {{"月", "星", "雲"}, {"picture", "picture"}};
+    CFrameView* v = MakeView(400, 200);
+    for (const auto& events : cases) {
+        std::vector<std::string> records;
+        for (size_t i = 0; i < events.size(); ++i)
+            records.push_back(Record({L(static_cast<int>(i)), T(events[i]), T("picture"),
+                                      T(CWorldObjectTableSet::kPositionText), T("key(0,show)\r\n"), B("")}));
+        TempFolder folder;
+        std::string path = folder.Write("p.db", File({{CWorldObjectTableSet::kTableName, records}}));
+        CWorldObjectTableSet world(path.c_str());
+        world.Open();
+        g_pWorldObjectTableSet = &world;
+        ScriptedMessageBoxes boxes;
+        v->ReloadPrograms();
+        g_pWorldObjectTableSet = nullptr;
+        EXPECT_EQ(g_ProgramList.GetSize(), static_cast<INT_PTR>(events.size()));
+        EXPECT_TRUE(boxes.Shown().empty()) << events[0];
+    }
+}
+
 } // namespace
 
 namespace {

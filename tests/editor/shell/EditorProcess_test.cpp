@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -149,17 +150,32 @@ TEST_F(EditorProcess, FirstStartShowsTheSampleTakesASecondStartsFileAndLeavesNoW
     ASSERT_NE(main, 0u) << "the editor did not show the sample project";
     EXPECT_FALSE(FilesWith(m_home / "tmp", {"VPJ"}).empty());
 
-    // The screen shows the canvas's grey around the project's black screen
-    // once the window is painted.
+    // The workspace view paints the composed scene of frame 1: the sample's
+    // gradient background, its ball and its clock give the view's area
+    // (above the frame editor at the bottom) many colours, where an empty
+    // or unpainted view has one or two; the orange ball is a placement,
+    // drawn only when the materials were loaded.
     const int w = m_x->ScreenWidth();
+    const int h = m_x->ScreenHeight();
     bool painted = false;
+    size_t colours = 0;
     for (int i = 0; i < 100 && !painted; ++i) {
         const std::vector<uint32_t> pixels = m_x->GrabScreen();
-        painted = !pixels.empty() && (pixels[static_cast<size_t>(900 * w + 400)] & 0xFFFFFF) == 0x808080u &&
-                  (pixels[static_cast<size_t>(300 * w + 300)] & 0xFFFFFF) == 0u;
+        std::set<uint32_t> seen;
+        bool orange = false;
+        if (pixels.size() == static_cast<size_t>(w) * static_cast<size_t>(h))
+            for (int y = 80; y < h * 5 / 6; y += 2)
+                for (int x = 0; x < w; x += 2) {
+                    const uint32_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+                    seen.insert(p & 0xFFFFFF);
+                    orange = orange || (((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0x40 && (p & 0xFF) < 0x50);
+                }
+        colours = seen.size();
+        painted = colours >= 32 && orange;
         if (!painted)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    EXPECT_TRUE(painted) << colours << " colours in the view, or no ball";
     EXPECT_TRUE(painted);
 
     PROCESS_INFORMATION second = {};

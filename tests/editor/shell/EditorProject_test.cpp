@@ -1,6 +1,10 @@
 // The editor in-process with its own resources: start-up on the last
 // project, open, new, save, save as, close with the save question, a damaged
 // project file, the start-up loop and the tool-window commands.
+#include "editor/editors/CFrameEditerDialog.h"
+#include "editor/editors/CFrameView.h"
+#include "editor/editors/CMaintainObjectsDialog.h"
+#include "editor/editors/FrameViewGlobals.h"
 #include "editor/shell/CInformationDialog.h"
 #include "editor/shell/CMainFrame.h"
 #include "editor/shell/CVelmoriaApp.h"
@@ -11,7 +15,12 @@
 #include "editor/shell/UndoStore.h"
 #include "engine/database/CEnvironmentSet.h"
 #include "engine/database/CObjectTableSet.h"
+#include "engine/database/CMemBlock.h"
+#include "engine/database/CObjectData.h"
+#include "engine/database/CProgramData.h"
+#include "engine/database/CWorldObjectTableSet.h"
 #include "engine/database/ProjectGlobals.h"
+#include "engine/database/SceneLists.h"
 #include "engine/database/TempFiles.h"
 #include "platform/framework/CFileDialog.h"
 #include "platform/registry/Registry.h"
@@ -141,6 +150,17 @@ protected:
         ::GetWindowText(Frame(), buf, sizeof buf);
         return buf;
     }
+    // The first placement that is not a sound (the information window shows
+    // nothing for sounds).
+    static int FirstPictureRow()
+    {
+        for (INT_PTR i = 0; i < g_ProgramList.GetSize(); ++i) {
+            auto* p = static_cast<CProgramData*>(g_ProgramList[i]);
+            if (p->m_pObject && p->m_pObject->m_nKindCode != CObjectData::kindSound)
+                return static_cast<int>(i);
+        }
+        return 0;
+    }
     int ProfileInt(const char* entry, int def) { return static_cast<int>(m_app->GetProfileInt(g_ProfileSection, entry, def)); }
     std::string ClientProject() { return Text(m_app->GetProfileString(g_ProfileSection, "Client Project", "")); }
     // Marks the project modified the way an edit does, with a change in the
@@ -178,6 +198,13 @@ TEST_F(EditorProject, StartsOnTheLastProjectWithItsNameAsTitleAndTheInformationW
     // The working copy is a "VPJ" file of the temporary folder.
     EXPECT_EQ(Text(g_DBWorkFileName).rfind(m_temp.Path() + "VPJ", 0), 0u);
     EXPECT_EQ(ReadFile(Text(g_DBWorkFileName)), ReadFile(m_project));
+    // The information window is live but shows itself only for a selected
+    // placement.
+    EXPECT_FALSE(::IsWindowVisible(g_InformationDialog.m_hWnd));
+    ASSERT_NE(g_pFrameView, nullptr);
+    ASSERT_GT(g_ProgramList.GetSize(), 0);
+    g_pFrameView->SelectProgram(FirstPictureRow(), 1, 1, 0);
+    g_InformationDialog.Refresh(-1);
     EXPECT_TRUE(::IsWindowVisible(g_InformationDialog.m_hWnd));
     // The ".vlm" type is registered for the program at every start.
     EXPECT_TRUE(Exists(m_profile / "data/mime/packages/velmoria.xml"));
@@ -196,6 +223,32 @@ TEST_F(EditorProject, StartsOnTheLastProjectWithItsNameAsTitleAndTheInformationW
     ASSERT_TRUE(Command(ID_VIEW_INFORMATION));
     EXPECT_TRUE(::IsWindowVisible(g_InformationDialog.m_hWnd));
     EXPECT_EQ(ProfileInt("g_ViewDialogID", -1), 7);
+
+    // The frame editor's command works on bit 1 the same way; the materials
+    // dialog's follows its visibility and "Maintain Objects Dialog".
+    HWND editor = g_pFrameEditerDialog->m_hWnd;
+    HWND materials = g_pMaintainObjectsDialog->m_hWnd;
+    EXPECT_TRUE(::IsWindowVisible(editor));
+    EXPECT_FALSE(::IsWindowVisible(materials));
+    ASSERT_TRUE(vel::MenuBarItemForTest(Frame(), ID_VIEW_FRAME_EDITOR, &enabled, &checked, nullptr));
+    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(checked);
+    ASSERT_TRUE(Command(ID_VIEW_FRAME_EDITOR));
+    EXPECT_FALSE(::IsWindowVisible(editor));
+    EXPECT_EQ(ProfileInt("g_ViewDialogID", -1), 5);
+    ASSERT_TRUE(vel::MenuBarItemForTest(Frame(), ID_VIEW_FRAME_EDITOR, &enabled, &checked, nullptr));
+    EXPECT_FALSE(checked);
+    ASSERT_TRUE(Command(ID_VIEW_FRAME_EDITOR));
+    EXPECT_TRUE(::IsWindowVisible(editor));
+    EXPECT_EQ(ProfileInt("g_ViewDialogID", -1), 7);
+
+    ::SendMessage(Frame(), WM_COMMAND, ID_VIEW_MATERIALS_DIALOG, 0);
+    EXPECT_TRUE(::IsWindowVisible(materials));
+    EXPECT_EQ(ProfileInt("Maintain Objects Dialog", -1), 1);
+    ::SendMessage(Frame(), WM_COMMAND, ID_VIEW_MATERIALS_DIALOG, 0);
+    EXPECT_FALSE(::IsWindowVisible(materials));
+    EXPECT_EQ(ProfileInt("Maintain Objects Dialog", -1), 0);
+    EXPECT_NE(ProfileInt("Maintain Objects Dialog right", -5000), -5000);
 
     // The view marks flip their bits, stored at once.
     ASSERT_TRUE(Command(ID_VIEW_MOTION_PATH));
@@ -497,3 +550,49 @@ TEST_F(EditorProject, FirstStartAsksForShortcutsAndWelcomes)
 }
 
 } // namespace
+
+TEST_F(EditorProject, OpenLoadsTheMaterialsAndRowsAndAReopenResetsTheTimeline)
+{
+    ASSERT_TRUE(Start(m_project));
+    // Every placement of the table is a row bound to its loaded material.
+    ASSERT_GT(g_ObjectList.GetSize(), 0);
+    ASSERT_NE(g_pFrameView, nullptr);
+    ASSERT_NE(g_pWorldObjectTableSet, nullptr);
+    EXPECT_EQ(g_ProgramList.GetSize(), g_pWorldObjectTableSet->GetRecordCount());
+    ASSERT_GT(g_ProgramList.GetSize(), 0);
+    for (INT_PTR i = 0; i < g_ProgramList.GetSize(); ++i)
+        EXPECT_NE(static_cast<CProgramData*>(g_ProgramList[i])->m_pObject, nullptr) << i;
+    EXPECT_EQ(g_pFrameView->GetCurrentFrame(), 1);
+    // No unexpected message boxes during the open (a damaged-table warning
+    // among them).
+    EXPECT_EQ(m_boxes.Shown().size(), m_base);
+
+    // The tool bar's frame step commands drive the frame editor.
+    ::SendMessage(Frame(), WM_COMMAND, ID_FRAME_FORWARD, 0);
+    EXPECT_EQ(g_pFrameView->GetCurrentFrame(), 2);
+    ::SendMessage(Frame(), WM_COMMAND, ID_FRAME_BACK, 0);
+    EXPECT_EQ(g_pFrameView->GetCurrentFrame(), 1);
+
+    // The key commands are enabled for exactly one selected placement.
+    bool enabled = true, checked = false;
+    ASSERT_TRUE(vel::MenuBarItemForTest(Frame(), ID_KEY_EDIT, &enabled, &checked, nullptr));
+    EXPECT_FALSE(enabled);
+    g_pFrameView->SelectProgram(0, 1, 1, 0);
+    ASSERT_TRUE(vel::MenuBarItemForTest(Frame(), ID_KEY_EDIT, &enabled, &checked, nullptr));
+    EXPECT_TRUE(enabled);
+    ASSERT_TRUE(vel::MenuBarItemForTest(Frame(), ID_PLAY_SETTINGS, &enabled, &checked, nullptr));
+    EXPECT_TRUE(enabled);
+
+    // Opening a project starts the timeline over: frame 1, nothing selected,
+    // the rows of the new open.
+    g_pFrameView->SetCurrentFrame(5, 1, 0);
+    const INT_PTR materials = g_ObjectList.GetSize();
+    const std::string copy = m_files / "Copy.vlm";
+    WriteFile(copy, ReadFile(m_project));
+    ASSERT_NE(m_app->OpenDocumentFile(copy.c_str()), nullptr);
+    EXPECT_EQ(Text(g_DBFileName), copy);
+    EXPECT_EQ(g_pFrameView->GetCurrentFrame(), 1);
+    EXPECT_TRUE(!g_pSelection || g_pSelection->GetCount() == 0);
+    EXPECT_EQ(g_ObjectList.GetSize(), materials);
+    EXPECT_EQ(g_ProgramList.GetSize(), g_pWorldObjectTableSet->GetRecordCount());
+}
