@@ -4,6 +4,8 @@
 //   MakeTimelineImages <folder>
 // Every icon is one 16 x 16 16-colour image. The output depends on nothing
 // but this file.
+#include "IconWriter.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,93 +16,22 @@
 
 namespace {
 
-typedef std::vector<uint8_t> Bytes;
+using namespace images;
+
 typedef std::function<int(int, int)> Painter;
-
-void Put16(Bytes& b, unsigned v)
-{
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void Put32(Bytes& b, uint32_t v)
-{
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
-
-// The standard 16-colour palette, as red, green, blue.
-const uint8_t kPalette[16][3] = {
-    {0x00, 0x00, 0x00}, {0x80, 0x00, 0x00}, {0x00, 0x80, 0x00}, {0x80, 0x80, 0x00},
-    {0x00, 0x00, 0x80}, {0x80, 0x00, 0x80}, {0x00, 0x80, 0x80}, {0xC0, 0xC0, 0xC0},
-    {0x80, 0x80, 0x80}, {0xFF, 0x00, 0x00}, {0x00, 0xFF, 0x00}, {0xFF, 0xFF, 0x00},
-    {0x00, 0x00, 0xFF}, {0xFF, 0x00, 0xFF}, {0x00, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF},
-};
-enum {
-    Black = 0, Maroon = 1, DarkGreen = 2, Olive = 3, Navy = 4, Purple = 5, Teal = 6, Silver = 7, Grey = 8,
-    Red = 9, Green = 10, Yellow = 11, Blue = 12, Magenta = 13, Cyan = 14, White = 15, Clear = -1
-};
 
 const int N = 16;
 
-// One image: a bottom-up DIB of twice the height (colour bits, then the AND
-// mask), as .ico, .cur and RT_ICON data store it.
+// One 16 x 16 image, as .ico, .cur and RT_ICON data store it.
 Bytes IconImage(int bits, const Painter& colour)
 {
-    const int colours = 1 << bits;
-    const size_t xorStride = ((static_cast<size_t>(N) * bits + 31) / 32) * 4;
-    const size_t andStride = ((static_cast<size_t>(N) + 31) / 32) * 4;
-    Bytes b;
-    Put32(b, 40);
-    Put32(b, N);
-    Put32(b, 2 * N);
-    Put16(b, 1);
-    Put16(b, static_cast<unsigned>(bits));
-    Put32(b, 0);
-    Put32(b, static_cast<uint32_t>((xorStride + andStride) * N));
-    for (int i = 0; i < 4; ++i) Put32(b, 0);
-    for (int i = 0; i < colours; ++i) {
-        const uint8_t* c = bits == 1 ? kPalette[i ? White : Black] : kPalette[i];
-        b.push_back(c[2]);
-        b.push_back(c[1]);
-        b.push_back(c[0]);
-        b.push_back(0);
-    }
-    Bytes xorBits(xorStride * N, 0), andBits(andStride * N, 0);
-    for (int y = 0; y < N; ++y) {
-        const size_t row = static_cast<size_t>(N - 1 - y);
-        for (int x = 0; x < N; ++x) {
-            const int c = colour(x, y);
-            if (c == Clear) {
-                andBits[row * andStride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-                continue;
-            }
-            const size_t bit = static_cast<size_t>(x) * bits;
-            xorBits[row * xorStride + bit / 8] |= static_cast<uint8_t>(c << (8 - bits - bit % 8));
-        }
-    }
-    b.insert(b.end(), xorBits.begin(), xorBits.end());
-    b.insert(b.end(), andBits.begin(), andBits.end());
-    return b;
+    return images::IconImage(N, bits, [&colour](int x, int y, int) { return colour(x, y); });
 }
 
 // The .ico (type 1) or .cur (type 2) file of one image.
 Bytes IconFile(unsigned type, int colourCount, unsigned field4, unsigned field6, const Bytes& image)
 {
-    Bytes b;
-    Put16(b, 0);
-    Put16(b, type);
-    Put16(b, 1);
-    b.push_back(N);
-    b.push_back(N);
-    b.push_back(static_cast<uint8_t>(colourCount));
-    b.push_back(0);
-    Put16(b, field4);
-    Put16(b, field6);
-    Put32(b, static_cast<uint32_t>(image.size()));
-    Put32(b, 22);
-    b.insert(b.end(), image.begin(), image.end());
-    return b;
+    return images::IconFile(type, {{N, colourCount, field4, field6, image}});
 }
 
 Bytes Icon(const Painter& p) { return IconFile(1, 16, 1, 4, IconImage(4, p)); }
