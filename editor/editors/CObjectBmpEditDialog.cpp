@@ -23,9 +23,8 @@ namespace {
 const char kNoResources[] = "リソースが足りないか、何らかの理由で続行できません！";
 }
 
-BEGIN_MESSAGE_MAP(CObjectBmpEditDialog, CBaseDialog)
+BEGIN_MESSAGE_MAP(CObjectBmpEditDialog, CPathDropDialog)
     ON_WM_PAINT()
-    ON_WM_DROPFILES()
     ON_BN_CLICKED(IDC_MAT_BROWSE, OnBrowse)
     ON_BN_CLICKED(IDC_MAT_ENTER, OnEnter)
     ON_BN_CLICKED(IDC_MAT_RANDOM, OnRandomClicked)
@@ -34,7 +33,7 @@ BEGIN_MESSAGE_MAP(CObjectBmpEditDialog, CBaseDialog)
 END_MESSAGE_MAP()
 
 CObjectBmpEditDialog::CObjectBmpEditDialog(CObjectData* pMaterial, LPCTSTR lpszName, CWnd* pParent)
-    : CBaseDialog(IDD_OBJECT_BMP_EDIT, pParent), m_pMaterial(pMaterial), m_strName(lpszName ? lpszName : ""),
+    : CPathDropDialog(IDD_OBJECT_BMP_EDIT, pParent), m_pMaterial(pMaterial), m_strName(lpszName ? lpszName : ""),
       m_pPreview(new CDIBitmap), m_pMotion(new CGraphicMove)
 {
 }
@@ -168,30 +167,6 @@ void CObjectBmpEditDialog::HandleDrop(HDROP hDrop)
     UpdateData(FALSE);
     LoadPathPicture();
     Invalidate(FALSE);
-}
-
-void CObjectBmpEditDialog::OnDropFiles(HDROP hDropInfo)
-{
-    HandleDrop(hDropInfo);
-    ::DragFinish(hDropInfo);
-}
-
-BOOL CObjectBmpEditDialog::OnCommand(WPARAM wParam, LPARAM lParam)
-{
-    if (LOWORD(wParam) == 107 && lParam != 0) {
-        HandleDrop(reinterpret_cast<HDROP>(lParam));
-        return TRUE;
-    }
-    return CBaseDialog::OnCommand(wParam, lParam);
-}
-
-BOOL CObjectBmpEditDialog::PreTranslateMessage(MSG* pMsg)
-{
-    if (pMsg->message == WM_DROPFILES && (pMsg->hwnd == m_hWnd || pMsg->hwnd == m_PathEdit.m_hWnd)) {
-        OnDropFiles(reinterpret_cast<HDROP>(pMsg->wParam));
-        return TRUE;
-    }
-    return CBaseDialog::PreTranslateMessage(pMsg);
 }
 
 void CObjectBmpEditDialog::OnOK()

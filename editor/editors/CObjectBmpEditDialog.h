@@ -2,8 +2,7 @@
 // colour, the motion, and a scaled preview with the picture's size.
 #pragma once
 
-#include "editor/shell/CBaseDialog.h"
-#include "editor/shell/CDropEdit.h"
+#include "editor/editors/CPathDropDialog.h"
 #include "platform/framework/CButton.h"
 #include "platform/framework/CComboBox.h"
 #include "platform/framework/CStatic.h"
@@ -13,21 +12,17 @@ class CDrawSurface;
 class CGraphicMove;
 class CObjectData;
 
-class CObjectBmpEditDialog : public CBaseDialog {
+class CObjectBmpEditDialog : public CPathDropDialog {
 public:
     CObjectBmpEditDialog(CObjectData* pMaterial, LPCTSTR lpszName, CWnd* pParent = nullptr);
     ~CObjectBmpEditDialog() override;
 
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
-    virtual void OnDropFiles(HDROP hDropInfo);
 
     CObjectData* m_pMaterial;
     CComboBox m_TypeCombo;
     CComboBox m_CountCombo;
-    CDropEdit m_PathEdit;
     CButton m_SmoothCheck;
     CStatic m_PreviewFrame;
     CString m_strName;
@@ -54,7 +49,7 @@ protected:
     void OnRandomClicked();
     void OnSmoothClicked();
     void OnTypeChange();
-    void HandleDrop(HDROP hDrop);
+    void HandleDrop(HDROP hDrop) override;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -54,10 +54,9 @@ CString SecondsFromFrames(const CString& frames, double dFrameTime)
     return out;
 }
 
-BEGIN_MESSAGE_MAP(CObjectGraphicsEditDialog, CBaseDialog)
+BEGIN_MESSAGE_MAP(CObjectGraphicsEditDialog, CPathDropDialog)
     ON_WM_PAINT()
     ON_WM_TIMER()
-    ON_WM_DROPFILES()
     ON_BN_CLICKED(IDC_MAT_BROWSE, OnBrowse)
     ON_BN_CLICKED(IDC_MAT_ENTER, OnEnter)
     ON_BN_CLICKED(IDC_MAT_SCAN, OnScan)
@@ -77,7 +76,7 @@ BEGIN_MESSAGE_MAP(CObjectGraphicsEditDialog, CBaseDialog)
 END_MESSAGE_MAP()
 
 CObjectGraphicsEditDialog::CObjectGraphicsEditDialog(CObjectData* pMaterial, LPCTSTR lpszName, CWnd* pParent)
-    : CBaseDialog(IDD_OBJECT_GRAPHICS_EDIT, pParent), m_pMaterial(pMaterial), m_strName(lpszName ? lpszName : ""),
+    : CPathDropDialog(IDD_OBJECT_GRAPHICS_EDIT, pParent), m_pMaterial(pMaterial), m_strName(lpszName ? lpszName : ""),
       m_strSeconds("1.00"), m_pPreview(new CDIBitmap), m_pMotion(new CGraphicMove)
 {
     m_strFrames.Format("%d", g_dFrameTime > 0 ? int(1000.0 / g_dFrameTime) : 0);
@@ -376,30 +375,6 @@ void CObjectGraphicsEditDialog::HandleDrop(HDROP hDrop)
     ClearPreview(m_pPreview);
     UpdateData(FALSE);
     Invalidate(FALSE);
-}
-
-void CObjectGraphicsEditDialog::OnDropFiles(HDROP hDropInfo)
-{
-    HandleDrop(hDropInfo);
-    ::DragFinish(hDropInfo);
-}
-
-BOOL CObjectGraphicsEditDialog::OnCommand(WPARAM wParam, LPARAM lParam)
-{
-    if (LOWORD(wParam) == 107 && lParam != 0) {
-        HandleDrop(reinterpret_cast<HDROP>(lParam));
-        return TRUE;
-    }
-    return CBaseDialog::OnCommand(wParam, lParam);
-}
-
-BOOL CObjectGraphicsEditDialog::PreTranslateMessage(MSG* pMsg)
-{
-    if (pMsg->message == WM_DROPFILES && (pMsg->hwnd == m_hWnd || pMsg->hwnd == m_PathEdit.m_hWnd)) {
-        OnDropFiles(reinterpret_cast<HDROP>(pMsg->wParam));
-        return TRUE;
-    }
-    return CBaseDialog::PreTranslateMessage(pMsg);
 }
 
 void CObjectGraphicsEditDialog::OnOK()

@@ -4,8 +4,7 @@
 // plays through the set, and the set found by the last scan.
 #pragma once
 
-#include "editor/shell/CBaseDialog.h"
-#include "editor/shell/CDropEdit.h"
+#include "editor/editors/CPathDropDialog.h"
 #include "platform/framework/CButton.h"
 #include "platform/framework/CComboBox.h"
 #include "platform/framework/CStatic.h"
@@ -15,18 +14,15 @@ class CDIBitmap;
 class CGraphicMove;
 class CObjectData;
 
-class CObjectGraphicsEditDialog : public CBaseDialog {
+class CObjectGraphicsEditDialog : public CPathDropDialog {
 public:
     enum { kPlayTimer = 5 };
 
     CObjectGraphicsEditDialog(CObjectData* pMaterial, LPCTSTR lpszName, CWnd* pParent = nullptr);
     ~CObjectGraphicsEditDialog() override;
 
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
-    virtual void OnDropFiles(HDROP hDropInfo);
 
     // Scans the path's folder (and its sub-folders when asked) for the
     // pictures that match its name part.
@@ -36,7 +32,6 @@ public:
     CObjectData* m_pMaterial;
     CComboBox m_TypeCombo;
     CComboBox m_CountCombo;
-    CDropEdit m_PathEdit;
     CButton m_SmoothCheck;
     CStatic m_PreviewFrame;
     CString m_strName;
@@ -83,7 +78,7 @@ protected:
     void OnRandomClicked();
     void OnCheckClicked();
     void OnTypeChange();
-    void HandleDrop(HDROP hDrop);
+    void HandleDrop(HDROP hDrop) override;
 
     bool m_bShowingTimes = false;
 

@@ -26,10 +26,9 @@ const char kNoResources[] = "リソースが足りないか、何らかの理由
 bool IsMoviePath(const CString& path) { return !path.IsEmpty() && IsMovieFile(PathExtensionOf(path)); }
 } // namespace
 
-BEGIN_MESSAGE_MAP(CObjectMovieEditDialog, CBaseDialog)
+BEGIN_MESSAGE_MAP(CObjectMovieEditDialog, CPathDropDialog)
     ON_WM_PAINT()
     ON_WM_TIMER()
-    ON_WM_DROPFILES()
     ON_BN_CLICKED(IDC_MAT_BROWSE, OnBrowse)
     ON_BN_CLICKED(IDC_MAT_ENTER, OnEnter)
     ON_BN_CLICKED(IDC_MAT_RANDOM, OnRandomClicked)
@@ -38,7 +37,7 @@ BEGIN_MESSAGE_MAP(CObjectMovieEditDialog, CBaseDialog)
 END_MESSAGE_MAP()
 
 CObjectMovieEditDialog::CObjectMovieEditDialog(CObjectData* pMaterial, LPCTSTR lpszName, CWnd* pParent)
-    : CBaseDialog(IDD_OBJECT_MOVIE_EDIT, pParent), m_pMaterial(pMaterial), m_strName(lpszName ? lpszName : ""),
+    : CPathDropDialog(IDD_OBJECT_MOVIE_EDIT, pParent), m_pMaterial(pMaterial), m_strName(lpszName ? lpszName : ""),
       m_pPreview(new CDIBitmap), m_pMotion(new CGraphicMove)
 {
 }
@@ -193,30 +192,6 @@ void CObjectMovieEditDialog::HandleDrop(HDROP hDrop)
     UpdateData(FALSE);
     StartPreview();
     Invalidate(FALSE);
-}
-
-void CObjectMovieEditDialog::OnDropFiles(HDROP hDropInfo)
-{
-    HandleDrop(hDropInfo);
-    ::DragFinish(hDropInfo);
-}
-
-BOOL CObjectMovieEditDialog::OnCommand(WPARAM wParam, LPARAM lParam)
-{
-    if (LOWORD(wParam) == 107 && lParam != 0) {
-        HandleDrop(reinterpret_cast<HDROP>(lParam));
-        return TRUE;
-    }
-    return CBaseDialog::OnCommand(wParam, lParam);
-}
-
-BOOL CObjectMovieEditDialog::PreTranslateMessage(MSG* pMsg)
-{
-    if (pMsg->message == WM_DROPFILES && (pMsg->hwnd == m_hWnd || pMsg->hwnd == m_PathEdit.m_hWnd)) {
-        OnDropFiles(reinterpret_cast<HDROP>(pMsg->wParam));
-        return TRUE;
-    }
-    return CBaseDialog::PreTranslateMessage(pMsg);
 }
 
 void CObjectMovieEditDialog::OnOK()

@@ -2,8 +2,7 @@
 // preview that loops at real speed while the editor is open.
 #pragma once
 
-#include "editor/shell/CBaseDialog.h"
-#include "editor/shell/CDropEdit.h"
+#include "editor/editors/CPathDropDialog.h"
 #include "engine/media/CMovieClip.h"
 #include "platform/framework/CButton.h"
 #include "platform/framework/CComboBox.h"
@@ -13,18 +12,15 @@ class CDIBitmap;
 class CGraphicMove;
 class CObjectData;
 
-class CObjectMovieEditDialog : public CBaseDialog {
+class CObjectMovieEditDialog : public CPathDropDialog {
 public:
     enum { kPreviewTimer = 50 };
 
     CObjectMovieEditDialog(CObjectData* pMaterial, LPCTSTR lpszName, CWnd* pParent = nullptr);
     ~CObjectMovieEditDialog() override;
 
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
-    virtual void OnDropFiles(HDROP hDropInfo);
 
     // Opens the path in the preview movie and starts timer 50.
     void StartPreview();
@@ -37,7 +33,6 @@ public:
     DWORD m_nPreviewStart = 0;
     CComboBox m_TypeCombo;
     CComboBox m_CountCombo;
-    CDropEdit m_PathEdit;
     CButton m_SmoothCheck;
     CStatic m_PreviewFrame;
     int m_nSmooth = 0;
@@ -62,7 +57,7 @@ protected:
     void OnRandomClicked();
     void OnSmoothClicked();
     void OnTypeChange();
-    void HandleDrop(HDROP hDrop);
+    void HandleDrop(HDROP hDrop) override;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -63,15 +63,14 @@ CString SoundChannelText(int nChannels)
     return text;
 }
 
-BEGIN_MESSAGE_MAP(CObjectWaveEditDialog, CBaseDialog)
-    ON_WM_DROPFILES()
+BEGIN_MESSAGE_MAP(CObjectWaveEditDialog, CPathDropDialog)
     ON_BN_CLICKED(IDC_MAT_PLAY_SOUND, OnPlay)
     ON_BN_CLICKED(IDC_MAT_BROWSE, OnBrowse)
     ON_BN_CLICKED(IDC_MAT_ENTER, OnEnter)
 END_MESSAGE_MAP()
 
 CObjectWaveEditDialog::CObjectWaveEditDialog(CObjectData* pMaterial, LPCTSTR lpszName, CWnd* pParent)
-    : CBaseDialog(IDD_OBJECT_WAVE_EDIT, pParent), m_pMaterial(pMaterial), m_strName(lpszName ? lpszName : "")
+    : CPathDropDialog(IDD_OBJECT_WAVE_EDIT, pParent), m_pMaterial(pMaterial), m_strName(lpszName ? lpszName : "")
 {
 }
 
@@ -179,30 +178,6 @@ void CObjectWaveEditDialog::HandleDrop(HDROP hDrop)
     UpdateData(FALSE);
     LoadSoundInformation();
     Invalidate(FALSE);
-}
-
-void CObjectWaveEditDialog::OnDropFiles(HDROP hDropInfo)
-{
-    HandleDrop(hDropInfo);
-    ::DragFinish(hDropInfo);
-}
-
-BOOL CObjectWaveEditDialog::OnCommand(WPARAM wParam, LPARAM lParam)
-{
-    if (LOWORD(wParam) == 107 && lParam != 0) {
-        HandleDrop(reinterpret_cast<HDROP>(lParam));
-        return TRUE;
-    }
-    return CBaseDialog::OnCommand(wParam, lParam);
-}
-
-BOOL CObjectWaveEditDialog::PreTranslateMessage(MSG* pMsg)
-{
-    if (pMsg->message == WM_DROPFILES && (pMsg->hwnd == m_hWnd || pMsg->hwnd == m_PathEdit.m_hWnd)) {
-        OnDropFiles(reinterpret_cast<HDROP>(pMsg->wParam));
-        return TRUE;
-    }
-    return CBaseDialog::PreTranslateMessage(pMsg);
 }
 
 void CObjectWaveEditDialog::OnOK()

@@ -2,23 +2,19 @@
 // format, and a button that plays it.
 #pragma once
 
-#include "editor/shell/CBaseDialog.h"
-#include "editor/shell/CDropEdit.h"
+#include "editor/editors/CPathDropDialog.h"
 
 class CObjectData;
 class CSoundClip;
 struct WAVEFORMATEX;
 
-class CObjectWaveEditDialog : public CBaseDialog {
+class CObjectWaveEditDialog : public CPathDropDialog {
 public:
     CObjectWaveEditDialog(CObjectData* pMaterial, LPCTSTR lpszName, CWnd* pParent = nullptr);
     ~CObjectWaveEditDialog() override;
 
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
-    void OnDropFiles(HDROP hDropInfo);
 
     // Opens the path as the editor's sound and fills the four fields (left
     // empty when it does not open).
@@ -26,7 +22,6 @@ public:
 
     CObjectData* m_pMaterial;
     CSoundClip* m_pSound = nullptr;
-    CDropEdit m_PathEdit;
     CString m_strName;
     CString m_strPath;
     CString m_strPlayTime;
@@ -39,7 +34,7 @@ protected:
     void OnPlay();
     void OnBrowse();
     void OnEnter();
-    void HandleDrop(HDROP hDrop);
+    void HandleDrop(HDROP hDrop) override;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -1,0 +1,33 @@
+#include "editor/editors/CPathDropDialog.h"
+
+#include "platform/window/ShellDrop.h"
+
+BEGIN_MESSAGE_MAP(CPathDropDialog, CBaseDialog)
+    ON_WM_DROPFILES()
+END_MESSAGE_MAP()
+
+CPathDropDialog::CPathDropDialog(UINT nIDTemplate, CWnd* pParent) : CBaseDialog(nIDTemplate, pParent) {}
+
+void CPathDropDialog::OnDropFiles(HDROP hDropInfo)
+{
+    HandleDrop(hDropInfo);
+    ::DragFinish(hDropInfo);
+}
+
+BOOL CPathDropDialog::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == 107 && lParam != 0) {
+        HandleDrop(reinterpret_cast<HDROP>(lParam));
+        return TRUE;
+    }
+    return CBaseDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CPathDropDialog::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_DROPFILES && (pMsg->hwnd == m_hWnd || pMsg->hwnd == m_PathEdit.m_hWnd)) {
+        OnDropFiles(reinterpret_cast<HDROP>(pMsg->wParam));
+        return TRUE;
+    }
+    return CBaseDialog::PreTranslateMessage(pMsg);
+}
