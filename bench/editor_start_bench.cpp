@@ -12,6 +12,7 @@
 //
 // Run it under a display (xvfb-run): the windows and the screen are read
 // from the X server.
+#include "tests/support/EnvVariable.h"
 #include "editor/shell/ProjectFiles.h"
 #include "editor/shell/UndoStore.h"
 #include "editor/shell/CUndoProjectHost.h"
@@ -131,27 +132,6 @@ BENCHMARK(BM_UndoReload)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- start-up
 
-struct Variable {
-    Variable(const char* name, const std::string& value) : m_name(name)
-    {
-        const char* old = std::getenv(name);
-        m_had = old != nullptr;
-        if (old)
-            m_old = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~Variable()
-    {
-        if (m_had)
-            ::setenv(m_name, m_old.c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-    const char* m_name;
-    bool m_had = false;
-    std::string m_old;
-};
-
 bool Launch(const std::vector<std::string>& line, PROCESS_INFORMATION& pi)
 {
     std::string text = vel::JoinCommandLine(line);
@@ -180,7 +160,7 @@ void MeasureStart(benchmark::State& state, const std::vector<std::string>& line,
     }
     const std::string home = Folder().path + "home/";
     std::filesystem::create_directories(home + "tmp");
-    Variable vars[] = {{"HOME", home},
+    EnvVariable vars[] = {{"HOME", home},
                        {"XDG_CONFIG_HOME", home + ".config"},
                        {"XDG_DATA_HOME", home + ".local/share"},
                        {"XDG_CACHE_HOME", home + ".cache"},

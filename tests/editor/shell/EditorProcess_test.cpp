@@ -6,6 +6,7 @@
 #include "platform/kernel/Handles.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Process.h"
+#include "support/EnvVariable.h"
 #include "support/PrivateXServer.h"
 #include "support/TempFolder.h"
 #include "tools/x11/XServer.h"
@@ -71,7 +72,7 @@ protected:
         line.insert(line.end(), args.begin(), args.end());
         std::string text = vel::JoinCommandLine(line);
         const std::string home = m_home.Path();
-        Environment env[] = {{"DISPLAY", m_server.Display()},
+        EnvVariable env[] = {{"DISPLAY", m_server.Display()},
                              {"QT_QPA_PLATFORM", "xcb"},
                              {"VEL_KERNEL_NAMESPACE", "e" + std::to_string(::getpid())},
                              {"HOME", home},
@@ -113,27 +114,6 @@ protected:
         }
         return 0;
     }
-
-    struct Environment {
-        Environment(const char* name, const std::string& value) : m_name(name)
-        {
-            const char* old = std::getenv(name);
-            m_had = old != nullptr;
-            if (old)
-                m_old = old;
-            ::setenv(name, value.c_str(), 1);
-        }
-        ~Environment()
-        {
-            if (m_had)
-                ::setenv(m_name, m_old.c_str(), 1);
-            else
-                ::unsetenv(m_name);
-        }
-        const char* m_name;
-        bool m_had = false;
-        std::string m_old;
-    };
 
     // The titles of the process's windows when WaitForTitle gave up.
     std::string m_titles;
