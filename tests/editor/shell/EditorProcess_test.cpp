@@ -7,6 +7,7 @@
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Process.h"
 #include "support/EnvVariable.h"
+#include "support/FinishProcess.h"
 #include "support/PrivateXServer.h"
 #include "support/TempFolder.h"
 #include "tools/x11/XServer.h"
@@ -87,17 +88,7 @@ protected:
         return CreateProcessA(nullptr, &text[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, pi) != FALSE;
     }
 
-    static DWORD Finish(PROCESS_INFORMATION& pi, DWORD ms = 60000)
-    {
-        DWORD code = STILL_ACTIVE;
-        if (WaitForSingleObject(pi.hProcess, ms) == WAIT_OBJECT_0)
-            GetExitCodeProcess(pi.hProcess, &code);
-        else
-            TerminateProcess(pi.hProcess, 99);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-        return code;
-    }
+    static DWORD Finish(PROCESS_INFORMATION& pi, DWORD ms = 60000) { return FinishProcess(pi, ms); }
 
     // The process's window with this title, once it has one (0 after the
     // timeout).
