@@ -161,6 +161,12 @@ void CFrameEditerDialog::RefreshFrameView()
         m_pFrameView->ReloadPrograms();
 }
 
+void CFrameEditerDialog::AddNewProgram(CObjectData* pObject, int x, int y, int nMode)
+{
+    if (m_pFrameView && m_pFrameView->GetSafeHwnd())
+        m_pFrameView->AddNewProgram(pObject, x, y, nMode);
+}
+
 void CFrameEditerDialog::UpdateTimeLabel(int n)
 {
     if (n < 0)

@@ -7,6 +7,7 @@
 #include "platform/framework/CEdit.h"
 
 class CFrameView;
+class CObjectData;
 
 class CFrameEditerDialog : public CBaseDialog {
 public:
@@ -17,6 +18,8 @@ public:
     BOOL Create(CWnd* pParent);
 
     void RefreshFrameView();
+    // Lets other windows add a placement through the timeline.
+    void AddNewProgram(CObjectData* pObject, int x, int y, int nMode);
     void UpdateTimeLabel(int n);
     void OnFrameForward();
     void OnFrameBack();

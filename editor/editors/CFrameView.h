@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class CObjectData;
 class CProgramData;
 
 class CFrameView : public CScrollView {
@@ -52,6 +53,14 @@ public:
     // Drops the rows' evaluation copies, so that the next paint takes new
     // ones (after the keys of a placement changed).
     void InvalidateRows();
+
+    // Adds a placement of the material with its default key script at the
+    // current frame (mode 0: dropped on the timeline at x, y; 1: dropped on
+    // the workspace at canvas x, y; 2: at x, y as given). The caller reloads
+    // the rows afterwards.
+    void AddNewProgram(CObjectData* pObject, int x, int y, int nMode);
+    // AddNewProgram, then the rows are reloaded and the new row 0 selected.
+    void AddNewProgramAndSelect(CObjectData* pObject, int x, int y, int nMode);
 
     void OnDraw(CDC*) override {}
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;

@@ -1,0 +1,7 @@
+#include "editor/editors/BackgroundEditor.h"
+
+BOOL RunBackgroundEditor(CWnd* pParent)
+{
+    (void)pParent;
+    return FALSE;
+}
