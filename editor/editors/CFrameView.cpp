@@ -1,6 +1,7 @@
 #include "editor/editors/CFrameView.h"
 
 #include "editor/editors/FrameViewGlobals.h"
+#include "editor/editors/TimelineBlocks.h"
 #include "editor/editors/FrameViewHooks.h"
 #include "engine/database/CMemBlock.h"
 #include "engine/database/CObjectData.h"
@@ -15,6 +16,7 @@
 #include "platform/gdi/GdiDraw.h"
 #include "platform/gdi/GdiText.h"
 #include "platform/resources/Resources.h"
+#include "platform/window/Clipboard.h"
 #include "platform/window/CommCtrl.h"
 #include "platform/window/Icons.h"
 #include "resources/editor/resource.h"
@@ -46,6 +48,29 @@ BEGIN_MESSAGE_MAP(CFrameView, CScrollView)
     ON_WM_KILLFOCUS()
     ON_WM_LBUTTONDOWN()
     ON_WM_RBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_LBUTTONDBLCLK()
+    ON_WM_MOUSEMOVE()
+    ON_COMMAND(ID_KEY_COPY, OnKeyCopy)
+    ON_COMMAND(ID_KEY_CUT, OnKeyCut)
+    ON_COMMAND(ID_KEY_PASTE, OnKeyPaste)
+    ON_COMMAND(ID_KEY_DELETE, OnDeleteKey)
+    ON_COMMAND(ID_MATERIAL_DELETE, OnDeleteMaterial)
+    ON_COMMAND(ID_KEY_PREVIOUS, OnPrevKey)
+    ON_COMMAND(ID_KEY_NEXT, OnNextKey)
+    ON_COMMAND(ID_KEY_EDIT, OnEditKey)
+    ON_COMMAND(ID_MATERIAL_EDIT, OnEditMaterial)
+    ON_COMMAND(ID_EDITOR_LAUNCH, OnLaunchEditor)
+    ON_UPDATE_COMMAND_UI(ID_KEY_COPY, OnUpdateKeyCopy)
+    ON_UPDATE_COMMAND_UI(ID_KEY_CUT, OnUpdateKeyCopy)
+    ON_UPDATE_COMMAND_UI(ID_KEY_PASTE, OnUpdateKeyPaste)
+    ON_UPDATE_COMMAND_UI(ID_KEY_DELETE, OnUpdateDeleteKey)
+    ON_UPDATE_COMMAND_UI(ID_MATERIAL_DELETE, OnUpdateFocused)
+    ON_UPDATE_COMMAND_UI(ID_KEY_PREVIOUS, OnUpdateFocused)
+    ON_UPDATE_COMMAND_UI(ID_KEY_NEXT, OnUpdateFocused)
+    ON_UPDATE_COMMAND_UI(ID_KEY_EDIT, OnUpdateFocused)
+    ON_UPDATE_COMMAND_UI(ID_MATERIAL_EDIT, OnUpdateFocused)
+    ON_UPDATE_COMMAND_UI(ID_EDITOR_LAUNCH, OnUpdateFocused)
     ON_COMMAND(ID_FV_EXTEND_UP, OnExtendUp)
     ON_COMMAND(ID_FV_EXTEND_UP_CTRL, OnExtendUp)
     ON_COMMAND(ID_FV_EXTEND_UP_BOTH, OnExtendUp)
@@ -274,12 +299,20 @@ int CFrameView::OnCreate(LPCREATESTRUCT lpcs)
     m_cyClient = client.Height();
     ReplaceBuffer(m_cxClient, m_cyClient);
     SetScrollSizes(MM_TEXT, CSize(100, 100));
+    m_DropTarget.Register(this);
+    m_cfKeyClip = ::RegisterClipboardFormat(kKeyClipFormatName);
+    m_cfKeyDrag = ::RegisterClipboardFormat(kKeyDragFormatName);
+    m_cfRowDrag = ::RegisterClipboardFormat(kRowDragFormatName);
+    if (!m_cfKeyDrag || !m_cfRowDrag)
+        return -1;
     g_pFrameView = this;
     return 0;
 }
 
 void CFrameView::OnDestroy()
 {
+    EndDragImage();
+    m_DropTarget.Revoke();
     FreeBuffer();
     CScrollView::OnDestroy();
 }
@@ -653,28 +686,6 @@ void CFrameView::OnKillFocus(CWnd* pNewWnd)
     RepaintSelectedRows(pNewWnd);
 }
 
-void CFrameView::OnLButtonDown(UINT nFlags, CPoint point)
-{
-    UINT flags = clickRedraw;
-    if (nFlags & MK_CONTROL)
-        flags |= clickControl;
-    if (nFlags & MK_SHIFT)
-        flags |= clickShift;
-    ClickAt(point.x, point.y, flags);
-    RedrawNow();
-}
-
-void CFrameView::OnRButtonDown(UINT nFlags, CPoint point)
-{
-    UINT flags = clickRedraw | clickRight;
-    if (nFlags & MK_CONTROL)
-        flags |= clickControl;
-    if (nFlags & MK_SHIFT)
-        flags |= clickShift;
-    ClickAt(point.x, point.y, flags);
-    RedrawNow();
-}
-
 void CFrameView::StepForward()
 {
     int frame = m_nCurrentFrame + 1;
@@ -768,6 +779,12 @@ BOOL CFrameView::OnKey(UINT nChar)
         SelectProgram(focused + 1 >= count ? 0 : focused + 1, 1, 1, 0);
         return TRUE;
     }
+    case VK_DELETE:
+        OnDeleteKey();
+        return TRUE;
+    case VK_APPS:
+        ShowContextMenu(0, 0);
+        return TRUE;
     default:
         return FALSE;
     }
@@ -854,8 +871,8 @@ void CFrameView::Scroll(int nBar, UINT nSBCode)
     int current = horizontal ? m_nHPos : m_nVPos;
     int pos = current;
     switch (nSBCode) {
-    case SB_LINEUP: pos -= 1; break;
-    case SB_LINEDOWN: pos += 1; break;
+    case SB_LINEUP: pos -= horizontal && m_hDragImage ? 5 : 1; break;
+    case SB_LINEDOWN: pos += horizontal && m_hDragImage ? 5 : 1; break;
     case SB_PAGEUP: pos -= page; break;
     case SB_PAGEDOWN: pos += page; break;
     case SB_THUMBPOSITION:
@@ -1310,7 +1327,14 @@ void CFrameView::OnPaint()
     PAINTSTRUCT ps;
     HDC hdc = ::BeginPaint(m_hWnd, &ps);
     PaintBuffer();
+    if (m_hDragImage)
+        ImageList_DragShowNolock(FALSE);
     if (m_hBufferDC && m_bPaintEnabled)
         ::BitBlt(hdc, 0, 0, m_cxClient, m_cyClient, m_hBufferDC, 0, 0, SRCCOPY);
     ::EndPaint(m_hWnd, &ps);
+    if (m_hDragImage) {
+        ImageList_DragEnter(m_hWnd, m_DragPoint.x, m_DragPoint.y);
+        ImageList_DragShowNolock(TRUE);
+        ImageList_DragMove(m_DragPoint.x, m_DragPoint.y);
+    }
 }

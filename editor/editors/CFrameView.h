@@ -5,17 +5,22 @@
 
 #include "platform/core/Arrays.h"
 #include "platform/core/CString.h"
+#include "platform/framework/COleDropTarget.h"
 #include "platform/framework/CScrollView.h"
+#include "platform/framework/DragDropView.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/window/CommCtrl.h"
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+class CCmdUI;
 class CObjectData;
 class CProgramData;
+class COleDataObject;
 
-class CFrameView : public CScrollView {
+class CFrameView : public CScrollView, public vel::DragDropView {
     DECLARE_DYNAMIC(CFrameView)
 public:
     // Hit bits of HitTest and ClickAt.
@@ -62,6 +67,44 @@ public:
     // AddNewProgram, then the rows are reloaded and the new row 0 selected.
     void AddNewProgramAndSelect(CObjectData* pObject, int x, int y, int nMode);
 
+    // Editing commands of the focused placement at the current frame.
+    void OnKeyCopy();
+    void OnKeyCut();
+    void OnKeyPaste();
+    void OnDeleteKey();
+    void OnDeleteMaterial();
+    void OnPrevKey();
+    void OnNextKey();
+    void OnEditKey();
+    void OnEditMaterial();
+    void OnLaunchEditor();
+    // The focused placement, null without one.
+    CProgramData* FocusedProgram() const;
+    // A row is focused and its key governing the current frame lies on it.
+    BOOL CanCopyKey();
+    // A row is focused and the clipboard holds a key line of this program.
+    BOOL CanPasteKey();
+    // The key line on the clipboard; TRUE when it put it there.
+    BOOL CopyKey();
+    // The context menu at a client point, without the items that do not
+    // apply; ContextMenuItems lists the commands it keeps.
+    void ShowContextMenu(int x, int y);
+    std::vector<UINT> ContextMenuItems();
+
+    // Drags started from the timeline (run nested until the drop) and the
+    // drops it takes. A drop that fails its checks changes nothing.
+    BOOL TryStartDrag(UINT nHitBits, CPoint point);
+    BOOL StartKeyDrag();
+    BOOL StartRowDrag(CPoint point);
+    BOOL IsRowDropAllowed(CPoint point);
+    BOOL DropRows(CPoint point);
+    BOOL DropKey(CPoint point);
+    DROPEFFECT OnDragEnter(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+    DROPEFFECT OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+    void OnDragLeave() override;
+    BOOL OnDrop(COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point) override;
+    BOOL OnScrollBy(CSize sizeScroll, BOOL bDoScroll = TRUE) override;
+
     void OnDraw(CDC*) override {}
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -105,6 +148,19 @@ public:
     // How many evaluation copies have been made (each row keeps one).
     int m_nCopiesMade = 0;
 
+    // Editing state: the registered formats, the drop target, the drag of
+    // this view that is running (0 none, 1 key, 2 rows) with its serial
+    // number and picture, and the drag image shown over the view.
+    UINT m_cfKeyClip = 0, m_cfKeyDrag = 0, m_cfRowDrag = 0;
+    COleDropTarget m_DropTarget;
+    int m_nDragKind = 0;
+    DWORD m_nDragSerial = 0;
+    HBITMAP m_hDragPicture = nullptr;
+    int m_cxDragPicture = 0, m_cyDragPicture = 0;
+    HIMAGELIST m_hDragImage = nullptr;
+    POINT m_DragPoint = {0, 0};
+    BYTE m_bResizing = 0;
+
     // Paints the whole client area into the back buffer (what WM_PAINT
     // shows).
     void PaintBuffer();
@@ -123,6 +179,13 @@ protected:
     void OnKillFocus(CWnd* pNewWnd);
     void OnLButtonDown(UINT nFlags, CPoint point);
     void OnRButtonDown(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    void OnLButtonDblClk(UINT nFlags, CPoint point);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    void OnUpdateKeyCopy(CCmdUI* pCmdUI);
+    void OnUpdateKeyPaste(CCmdUI* pCmdUI);
+    void OnUpdateFocused(CCmdUI* pCmdUI);
+    void OnUpdateDeleteKey(CCmdUI* pCmdUI);
     void OnExtendUp() { ExtendUp(); }
     void OnExtendDown() { ExtendDown(); }
     void OnUndo();
@@ -145,6 +208,9 @@ private:
     void DrawStateRun(HDC hdc, int nStrip, int x, int y, int nCells);
     void DrawGridAndHeader(HDC hdc, int nRowsDrawn);
     void Scroll(int nBar, UINT nSBCode);
+    void EndDragImage();
+    void ShowDragImage(COleDataObject* pDataObject, CPoint point);
+    void FreeDragPicture();
 
     HDC m_hBufferDC = nullptr;
     HBITMAP m_hBuffer = nullptr;

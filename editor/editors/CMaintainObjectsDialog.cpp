@@ -1,6 +1,8 @@
 #include "editor/editors/CMaintainObjectsDialog.h"
 
+#include "editor/editors/CFrameView.h"
 #include "editor/editors/CMaintainObjectsHost.h"
+#include "editor/editors/FrameViewGlobals.h"
 #include "editor/shell/WindowRect.h"
 #include "engine/database/BrowseFile.h"
 #include "engine/database/CObjectData.h"
@@ -372,24 +374,59 @@ INT CMaintainObjectsDialog::LoadMaterialByID(LONG lID)
 
 void CMaintainObjectsDialog::AddDroppedFiles(HDROP hDrop, int nMode)
 {
-    (void)nMode;
-    const UINT nFiles = DragQueryFile(hDrop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT i = 0; i < nFiles; ++i) {
-        const UINT nLength = DragQueryFile(hDrop, i, nullptr, 0);
-        std::vector<char> buffer(size_t(nLength) + 1, '\0');
-        DragQueryFile(hDrop, i, buffer.data(), nLength + 1);
-        CString path(buffer.data());
-        CString extension = NameOf(path);
-        const int dot = extension.ReverseFind('.');
-        extension = dot >= 0 ? extension.Mid(dot) : CString();
-        extension.MakeLower();
-        if (extension == ".vlm") {
-            Host().OpenDocumentFile(path);
-            break;
+    try {
+        const UINT nFiles = DragQueryFile(hDrop, 0xFFFFFFFF, nullptr, 0);
+        for (UINT i = 0; i < nFiles; ++i) {
+            const UINT nLength = DragQueryFile(hDrop, i, nullptr, 0);
+            std::vector<char> buffer(size_t(nLength) + 1, '\0');
+            DragQueryFile(hDrop, i, buffer.data(), nLength + 1);
+            CString path(buffer.data());
+            CString extension = NameOf(path);
+            const int dot = extension.ReverseFind('.');
+            extension = dot >= 0 ? extension.Mid(dot) : CString();
+            extension.MakeLower();
+            if (extension == ".vlm") {
+                Host().OpenDocumentFile(path);
+                break;
+            }
+            // The file becomes a material row, is loaded, and is placed at the
+            // drop point.
+            CObjectTableSet* pTable = g_pObjectTableSet;
+            CString message;
+            if (pTable == nullptr || pTable->AddFile(path) != 0) {
+                message.Format("%s\nファイルを有効なオブジェクトとして認識できませんでした。\n作業を中断します。",
+                               LPCTSTR(path));
+                AfxMessageBox(message, MB_OK);
+                break;
+            }
+            const LONG lID = pTable->m_lID;
+            const INT_PTR before = g_ObjectList.GetSize();
+            if (LoadMaterialByID(lID) != 0 || g_ObjectList.GetSize() <= before) {
+                message.Format("%s\nファイルを有効なオブジェクトとして認識できませんでした。\n作業を中断します。2",
+                               LPCTSTR(path));
+                AfxMessageBox(message, MB_OK);
+                CString filter;
+                filter.Format("ID = %d", static_cast<int>(lID));
+                if (pTable->GetRecordCount() > 0 && pTable->FindFirst(filter))
+                    pTable->Delete();
+                break;
+            }
+            CObjectData* pObject = static_cast<CObjectData*>(g_ObjectList[g_ObjectList.GetSize() - 1]);
+            POINT pt = {0, 0};
+            DragQueryPoint(hDrop, &pt);
+            if (nMode == 2) {
+                Host().ClientToCanvas(pt);
+                Host().AddNewProgram(pObject, pt.x, pt.y, 1);
+            } else {
+                Host().AddNewProgram(pObject, pt.x, pt.y, 0);
+            }
         }
-        // Other files become materials with a placement at the drop point
-        // once the timeline can add placements.
+    } catch (CException* e) {
+        e->ReportError();
+        e->Delete();
     }
     DragFinish(hDrop);
     Host().RefreshFrameView();
+    if (g_pFrameView && g_pFrameView->GetSafeHwnd() && g_ProgramList.GetSize() > 0)
+        g_pFrameView->SelectProgram(0, 1, 1, 0);
 }

@@ -6,6 +6,9 @@
 
 #include "platform/core/CString.h"
 #include "platform/core/Types.h"
+#include "platform/window/WinUser.h"
+
+class CObjectData;
 
 class CMaintainObjectsHost {
 public:
@@ -23,4 +26,9 @@ public:
     virtual void RefreshFrameView() {}
     // The workspace view makes its canvas surfaces again.
     virtual void RecreateViewSurfaces() {}
+    // A point of the workspace view's client area as a point of its canvas.
+    virtual void ClientToCanvas(POINT& pt) {}
+    // Adds a placement of the material through the frame editor's timeline
+    // (CFrameView::AddNewProgram's modes); the caller refreshes the rows.
+    virtual void AddNewProgram(CObjectData* pObject, int x, int y, int nMode) {}
 };

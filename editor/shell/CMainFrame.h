@@ -51,6 +51,7 @@ protected:
     void OnKeyNext() { OnFrameViewCommand(32783); }
     void OnMaterialDelete() { OnFrameViewCommand(32784); }
     void OnMaterialEdit() { OnFrameViewCommand(32787); }
+    void OnMaterialExternalEdit() { OnFrameViewCommand(32817); }
     void OnKeyCopy() { OnFrameViewCommand(57634); }
     void OnKeyCut() { OnFrameViewCommand(57635); }
     void OnKeyPaste() { OnFrameViewCommand(57637); }

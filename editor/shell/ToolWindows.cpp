@@ -89,6 +89,16 @@ public:
         if (g_pView && g_pView->m_hWnd)
             g_pView->RecreateSurfaces();
     }
+    void ClientToCanvas(POINT& pt) override
+    {
+        if (g_pView && g_pView->m_hWnd)
+            g_pView->ClientToCanvas(pt);
+    }
+    void AddNewProgram(CObjectData* pObject, int x, int y, int nMode) override
+    {
+        if (FrameEditor())
+            s_pFrameEditor->AddNewProgram(pObject, x, y, nMode);
+    }
 };
 
 CFrameViewLink s_link;

@@ -227,20 +227,11 @@ std::string ResolveProgram(const std::string& program)
 
 } // namespace
 
-BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
-                    BOOL, DWORD dwCreationFlags, LPVOID lpEnvironment, LPCSTR lpCurrentDirectory, LPSTARTUPINFOA,
-                    LPPROCESS_INFORMATION lpProcessInformation)
+namespace {
+
+BOOL SpawnProgram(LPCSTR lpApplicationName, const std::vector<std::string>& args, LPVOID lpEnvironment,
+                  LPCSTR lpCurrentDirectory, LPPROCESS_INFORMATION lpProcessInformation)
 {
-    ReapOrphans();
-    if (lpProcessInformation == nullptr || (dwCreationFlags & (CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT)) != 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    std::vector<std::string> args;
-    if (lpCommandLine != nullptr && lpCommandLine[0] != '\0')
-        args = vel::SplitCommandLine(lpCommandLine);
-    else if (lpApplicationName != nullptr)
-        args.push_back(lpApplicationName);
     std::string program = lpApplicationName != nullptr ? lpApplicationName : args.empty() ? "" : args[0];
     if (program.empty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -329,6 +320,36 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
     lpProcessInformation->dwProcessId = static_cast<DWORD>(pid);
     lpProcessInformation->dwThreadId = static_cast<DWORD>(pid);
     return TRUE;
+}
+
+} // namespace
+
+BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
+                    BOOL, DWORD dwCreationFlags, LPVOID lpEnvironment, LPCSTR lpCurrentDirectory, LPSTARTUPINFOA,
+                    LPPROCESS_INFORMATION lpProcessInformation)
+{
+    ReapOrphans();
+    if (lpProcessInformation == nullptr || (dwCreationFlags & (CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT)) != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::vector<std::string> args;
+    if (lpCommandLine != nullptr && lpCommandLine[0] != '\0')
+        args = vel::SplitCommandLine(lpCommandLine);
+    else if (lpApplicationName != nullptr)
+        args.push_back(lpApplicationName);
+    return SpawnProgram(lpApplicationName, args, lpEnvironment, lpCurrentDirectory, lpProcessInformation);
+}
+
+BOOL vel::CreateProcessWithArgs(LPCSTR lpApplicationName, const std::vector<std::string>& args,
+                                LPPROCESS_INFORMATION lpProcessInformation)
+{
+    ReapOrphans();
+    if (lpProcessInformation == nullptr || args.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return SpawnProgram(lpApplicationName, args, nullptr, nullptr, lpProcessInformation);
 }
 
 HANDLE OpenProcess(DWORD, BOOL, DWORD dwProcessId)

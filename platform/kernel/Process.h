@@ -6,6 +6,9 @@
 
 #include "platform/kernel/Handles.h"
 
+#include <string>
+#include <vector>
+
 #define STILL_ACTIVE 259u
 
 #define PROCESS_TERMINATE 0x0001u
@@ -91,6 +94,12 @@ DWORD GetCurrentProcessId();
 [[noreturn]] void ExitProcess(UINT uExitCode);
 
 namespace vel {
+// Starts a program with exactly these arguments (args[0] is the name the
+// program sees; code page 932), with no command line to split and no shell
+// between: an argument keeps its blanks and quotes. The program is
+// lpApplicationName, else args[0], looked for as CreateProcessA does.
+BOOL CreateProcessWithArgs(LPCSTR lpApplicationName, const std::vector<std::string>& args,
+                           LPPROCESS_INFORMATION lpProcessInformation);
 // Gives a process handle back (CloseHandle does the same).
 BOOL CloseProcessHandle(HANDLE hProcess);
 } // namespace vel

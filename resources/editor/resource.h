@@ -220,3 +220,6 @@
 #define ID_FV_PASTE 57637
 #define ID_FV_UNDO 57643
 #define ID_FV_REDO 57644
+
+// The timeline's context menu (frame view)
+#define IDR_FV_CONTEXT 153

@@ -16,6 +16,7 @@
 #include "platform/kernel/Process.h"
 #include "platform/window/ShellDrop.h"
 #include "resources/editor/resource.h"
+#include "support/ScriptedMessageBoxes.h"
 #include "support/DisplayFixture.h"
 #include "support/MediaFixtures.h"
 #include "support/PictureBuilders.h"
@@ -112,6 +113,25 @@ struct TestHost : CMaintainObjectsHost {
         materialsAtFrameRefresh = size_t(g_ObjectList.GetSize());
     }
     void RecreateViewSurfaces() override { calls.push_back("surfaces"); }
+    // The workspace's canvas starts 100, 50 into its client area.
+    void ClientToCanvas(POINT& pt) override
+    {
+        pt.x -= 100;
+        pt.y -= 50;
+    }
+    struct Placed {
+        std::string material;
+        int x, y, mode;
+        bool operator==(const Placed& o) const
+        {
+            return material == o.material && x == o.x && y == o.y && mode == o.mode;
+        }
+    };
+    std::vector<Placed> placed;
+    void AddNewProgram(CObjectData* pObject, int x, int y, int nMode) override
+    {
+        placed.push_back({pObject ? std::string(pObject->m_strName) : "", x, y, nMode});
+    }
 };
 
 class MaterialsDialogTest : public DisplayFixture {
@@ -454,7 +474,8 @@ TEST_F(MaterialsDialogTest, OnlyAMaterialDragBlockOfThisEditorNamesAMaterial)
 class CDropWnd : public CWnd {
 public:
     CMaintainObjectsDialog* m_pDialog = nullptr;
-    void OnDropFiles(HDROP hDrop) { m_pDialog->AddDroppedFiles(hDrop, 2); }
+    int m_nMode = 2;
+    void OnDropFiles(HDROP hDrop) { m_pDialog->AddDroppedFiles(hDrop, m_nMode); }
     DECLARE_MESSAGE_MAP()
 };
 
@@ -464,6 +485,10 @@ END_MESSAGE_MAP()
 
 TEST_F(MaterialsDialogTest, AProjectDroppedAmongOtherFilesIsOpened)
 {
+    Write("a.bmp", TwoBandBmp({255, 0, 0}, {0, 0, 255}));
+    OpenTable({Row(0, "T", TextBlob("x"), "strings")});
+    m_dlg.ReloadMaterials();
+    m_host.calls.clear();
     CDropWnd view;
     view.m_pDialog = &m_dlg;
     ASSERT_TRUE(view.CreateEx(0, "VelTest", "view", WS_POPUP | WS_VISIBLE, 20, 20, 200, 150, nullptr, nullptr));
@@ -475,6 +500,47 @@ TEST_F(MaterialsDialogTest, AProjectDroppedAmongOtherFilesIsOpened)
         vel::ProcessPendingEvents();
     EXPECT_EQ(m_host.opened, std::vector<std::string>{m_folder + "Other.VLM"});
     EXPECT_EQ(m_host.calls, std::vector<std::string>{"frame view"});
+    EXPECT_EQ(m_host.placed.size(), 1u);
+    view.DestroyWindow();
+}
+
+// Dropped files become materials, each placed at the drop point: on the
+// workspace at its canvas point, on the frame editor at the frame under it.
+// A file that is no material stops the drop with a word.
+TEST_F(MaterialsDialogTest, DroppedFilesBecomeMaterialsAndPlacements)
+{
+    const std::string a = Write("a.bmp", TwoBandBmp({255, 0, 0}, {0, 0, 255}));
+    const std::string b = Write("b.bmp", TwoBandBmp({0, 255, 0}, {0, 0, 255}));
+    const std::string junk = Write("notes.txt", "just text");
+    OpenTable({Row(0, "T", TextBlob("x"), "strings")});
+    m_dlg.ReloadMaterials();
+    ScriptedMessageBoxes boxes;
+    CDropWnd view;
+    view.m_pDialog = &m_dlg;
+    ASSERT_TRUE(view.CreateEx(0, "VelTest", "view", WS_POPUP | WS_VISIBLE, 20, 20, 200, 150, nullptr, nullptr));
+    view.DragAcceptFiles(TRUE);
+    for (int i = 0; i < 5; ++i)
+        vel::ProcessPendingEvents();
+    struct Case {
+        int mode;
+        int x, y, placedMode;
+    } cases[] = {{2, -70, -10, 1}, {1, 30, 40, 0}};
+    for (const Case& c : cases) {
+        m_host.placed.clear();
+        view.m_nMode = c.mode;
+        const INT_PTR before = g_ObjectList.GetSize();
+        vel::DropFilesForTest(view, {a, b, junk, a}, POINT{30, 40});
+        for (int i = 0; i < 10 && m_host.placed.size() < 2; ++i)
+            vel::ProcessPendingEvents();
+        ASSERT_EQ(m_host.placed.size(), 2u) << c.mode;
+        EXPECT_EQ(g_ObjectList.GetSize(), before + 2);
+        const std::string first = static_cast<CObjectData*>(g_ObjectList[before])->m_strName.GetString();
+        const std::string second = static_cast<CObjectData*>(g_ObjectList[before + 1])->m_strName.GetString();
+        EXPECT_EQ(m_host.placed[0], (TestHost::Placed{first, c.x, c.y, c.placedMode}));
+        EXPECT_EQ(m_host.placed[1], (TestHost::Placed{second, c.x, c.y, c.placedMode}));
+    }
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_NE(std::string(boxes.Shown()[0].text).find("notes.txt"), std::string::npos);
     view.DestroyWindow();
 }
 
