@@ -120,7 +120,7 @@ protected:
     // Opens the key dialogs of the placement at the frame (as the timeline
     // does) and drives the one shown; a dialog that the drive left open is
     // cancelled.
-    void Run(CProgramData* p, int nFrame, const Drive& drive)
+    void Run(CProgramData* p, int nFrame, const Drive& drive, CFrameView* pView = nullptr)
     {
         p->ResetState();
         p->SeekFrame(nFrame, 0, TRUE);
@@ -131,7 +131,7 @@ protected:
             if (::IsWindow(d->m_hWnd) && ::IsWindowVisible(d->m_hWnd))
                 Command(d, IDCANCEL);
         });
-        EditProgramKeys(p, nullptr);
+        EditProgramKeys(p, pView);
         vel::SetModalDialogHook(nullptr);
     }
 
@@ -649,6 +649,68 @@ TEST_F(GraphicsKeys, ScreenshotAndLayout)
         ExpectNoOverlaps(d->m_hWnd);
         SaveScreenshot(d->m_hWnd, "key-sequence.png");
     });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KeyDialogs, EnterInTheFrameFieldGoesToTheTypedFrame)
+{
+    CProgramData* p = Place(PictureMaterial(80, 60), kPictureScript);
+    Run(p, 20, [this](CDialog* d) {
+        HWND frame = ::GetDlgItem(d->m_hWnd, IDC_KEY_FRAME);
+        ::SetFocus(frame);
+        vel::ProcessPendingEvents();
+        SetItem(d, IDC_KEY_X, "70");
+        SetItem(d, IDC_KEY_FRAME, "4");
+        vel::PressKeyForTest(frame, VK_RETURN);
+        vel::ProcessPendingEvents();
+        // The key left behind got the new position; the dialog shows frame 5.
+        EXPECT_EQ(ItemText(d, IDC_KEY_FRAME), "4");
+        EXPECT_EQ(ItemText(d, IDC_KEY_X), "10");
+        EXPECT_EQ(ItemText(d, IDC_KEY_TIME), "0.20秒");
+        // Enter elsewhere does nothing.
+        ::SetFocus(::GetDlgItem(d->m_hWnd, IDC_KEY_Y));
+        vel::ProcessPendingEvents();
+        SetItem(d, IDC_KEY_FRAME, "30");
+        vel::PressKeyForTest(::GetDlgItem(d->m_hWnd, IDC_KEY_Y), VK_RETURN);
+        vel::ProcessPendingEvents();
+        EXPECT_TRUE(::IsWindowVisible(d->m_hWnd));
+        EXPECT_EQ(ItemText(d, IDC_KEY_X), "10");
+        Command(d, IDCANCEL);
+    });
+    EXPECT_EQ(Line(p, 20), "key(20,show,move(70.000,60.000),mftion(2.000,2.000))\r\n");
+    EXPECT_EQ(m_undo.m_nSnapshots, 1);
+    EXPECT_TRUE(m_boxes.Shown().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KeyDialogs, MovesTheTimelinesCurrentFrame)
+{
+    CProgramData* p = Place(PictureMaterial(80, 60), kPictureScript);
+    CFrameView* view = MakeView(600, 200);
+    view->SetCurrentFrame(6, 1, 0);
+    std::vector<int> frames;
+    Run(
+        p, 6,
+        [&](CDialog* d) {
+            Command(d, ID_KEY_NEXT);
+            frames.push_back(view->GetCurrentFrame());
+            Command(d, ID_KEY_NEXT);
+            frames.push_back(view->GetCurrentFrame());
+            Command(d, ID_KEY_PREVIOUS);
+            frames.push_back(view->GetCurrentFrame());
+            EXPECT_EQ(ItemText(d, IDC_KEY_FRAME), "19");
+            Command(d, IDOK);
+        },
+        view);
+    EXPECT_EQ(frames, (std::vector<int>{20, 5, 20}));
+    EXPECT_TRUE(m_boxes.Shown().empty());
+    EXPECT_EQ(m_undo.m_nSnapshots, 0);
 }
 
 } // namespace
