@@ -5,6 +5,7 @@
 #include "platform/core/MessageBox.h"
 #include "resources/editor/resource.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 
@@ -13,6 +14,15 @@ namespace {
 const double kLongestEffect = 2000000.0;
 
 bool SameOpacity(double a, double b) { return std::fabs(a - b) < 0.0005; }
+
+// The value that the field gives back for what it shows: an interpolated
+// scale has more digits than the field.
+double AsShown(double value)
+{
+    CString text;
+    text.Format("%.*g", DBL_DIG, value);
+    return std::atof(text);
+}
 } // namespace
 
 int OpacitySliderPos(double dPercent)
@@ -109,8 +119,8 @@ void CBmpKeyDialog::LoadImageFields()
     m_nLoadedX = m_nX;
     m_nLoadedY = m_nY;
     m_nLoadedShow = m_nShow;
-    m_dLoadedScaleX = m_dScaleX;
-    m_dLoadedScaleY = m_dScaleY;
+    m_dLoadedScaleX = AsShown(m_dScaleX);
+    m_dLoadedScaleY = AsShown(m_dScaleY);
     m_fOpacity = p->m_fOpacity * 100.0f;
     m_nViewLeft = p->m_nViewX;
     m_nViewRight = p->m_nViewX + p->m_nViewWidth;

@@ -150,6 +150,9 @@ protected:
 
 TEST_F(KeyDialogs, PictureKeyLinesAndSnapshots)
 {
+    const char* const twoKeys = "key(0,hide,move(0,0))\r\n"
+                                "key(5,show,move(10,20),mftion(1.0,1.0))\r\n"
+                                "key(6,show,move(10,20),mftion(1.0,1.0))\r\n";
     const char* const effectScript = "key(0,hide,move(0,0))\r\n"
                                      "key(6,show,move(10,20),mftion(1.0,1.0))\r\n"
                                      "key(20,show,move(50,60),mftion(2.0,2.0),Effect1(EType1,ETime1234))\r\n";
@@ -166,9 +169,11 @@ TEST_F(KeyDialogs, PictureKeyLinesAndSnapshots)
     } cases[] = {
         {"OK untouched on a key", kPictureScript, 20, [](CDialog* d) { Command(d, IDOK); }, 20,
          "key(20,show,move(50,60),mftion(2.0,2.0))\r\n", 0, nullptr, nullptr},
-        {"OK untouched beside a key on the frame before creates the key", kPictureScript, 7,
-         [](CDialog* d) { Command(d, IDOK); }, 7, "key(7,show,move(12.000,22.000),mftion(1.071,1.071))\r\n", 1,
+        {"OK untouched beside a key on the frame before creates the key", twoKeys, 7,
+         [](CDialog* d) { Command(d, IDOK); }, 7, "key(7,show,move(10.000,20.000),mftion(1.000,1.000))\r\n", 1,
          "key(7,", nullptr},
+        {"OK untouched between keys creates the key", kPictureScript, 7, [](CDialog* d) { Command(d, IDOK); }, 7,
+         "key(7,show,move(12.000,22.000),mftion(1.071,1.071))\r\n", 1, "key(7,", nullptr},
         {"a new position", kPictureScript, 20,
          [](CDialog* d) {
              SetItem(d, IDC_KEY_X, "99");
