@@ -118,8 +118,7 @@ protected:
     }
 
     // Opens the key dialogs of the placement at the frame (as the timeline
-    // does) and drives the one shown; a dialog that the drive left open is
-    // cancelled.
+    // does) and drives the one shown; the drive closes it.
     void Run(CProgramData* p, int nFrame, const Drive& drive, CFrameView* pView = nullptr)
     {
         p->ResetState();
@@ -128,8 +127,6 @@ protected:
         vel::SetModalDialogHook([&](UINT id, CDialog* d) {
             m_ids.push_back(id);
             drive(d);
-            if (::IsWindow(d->m_hWnd) && ::IsWindowVisible(d->m_hWnd))
-                Command(d, IDCANCEL);
         });
         EditProgramKeys(p, pView);
         vel::SetModalDialogHook(nullptr);
@@ -232,12 +229,16 @@ TEST_F(KeyDialogs, PictureKeyLinesAndSnapshots)
              SetItem(d, IDC_KEY_FRAME, "-1");
              SetItem(d, IDC_KEY_X, "99");
              Command(d, IDOK);
+             EXPECT_TRUE(::IsWindowVisible(d->m_hWnd));
+             Command(d, IDCANCEL);
          },
          0, "key(0,hide,move(0,0))\r\n", 0, nullptr, nullptr},
         {"frame 99 of 100 is refused", kPictureScript, 20,
          [](CDialog* d) {
              SetItem(d, IDC_KEY_FRAME, "99");
              Command(d, IDOK);
+             EXPECT_TRUE(::IsWindowVisible(d->m_hWnd));
+             Command(d, IDCANCEL);
          },
          100, "<none>", 0, nullptr, nullptr},
         {"frame 98 is the last one", kPictureScript, 20,
@@ -266,6 +267,8 @@ TEST_F(KeyDialogs, PictureKeyLinesAndSnapshots)
          [](CDialog* d) {
              SetItem(d, IDC_KEY_EFFECT_TIME, "1.2s");
              Command(d, IDOK);
+             EXPECT_TRUE(::IsWindowVisible(d->m_hWnd));
+             Command(d, IDCANCEL);
          },
          20, "key(20,show,move(50,60),mftion(2.0,2.0),Effect1(EType1,ETime1234))\r\n", 0, nullptr, nullptr},
         {"next key, OK to the question, creates the key", kPictureScript, 7,
@@ -358,6 +361,7 @@ TEST_F(KeyDialogs, NarrowPicturesOfferFewerEffects)
             EXPECT_EQ(Enabled(d, IDC_KEY_EFFECT_ZEBRA_V), c.zebraV) << c.w << "x" << c.h;
             EXPECT_EQ(Enabled(d, IDC_KEY_EFFECT_ZEBRA_H), c.zebraH) << c.w << "x" << c.h;
             EXPECT_EQ(Enabled(d, IDC_KEY_EFFECT_GRID), c.grid) << c.w << "x" << c.h;
+            Command(d, IDCANCEL);
         });
     }
 }
@@ -428,6 +432,7 @@ TEST_F(KeyDialogs, TheQuestionShowsSecondsWhenTheTimelineDoes)
     Run(p, 11, [this](CDialog* d) {
         m_boxes.Answer(IDCANCEL);
         Command(d, ID_KEY_NEXT);
+        Command(d, IDCANCEL);
     });
     g_bHeadTimeView = 0;
     ASSERT_EQ(m_boxes.Shown().size(), 1u);
@@ -484,6 +489,8 @@ TEST_F(KeyDialogs, MovieKeysAlwaysWriteAndChooseOneAction)
          [](CDialog* d) {
              SetItem(d, IDC_KEY_VOLUME, "101");
              Command(d, IDOK);
+             EXPECT_TRUE(::IsWindowVisible(d->m_hWnd));
+             Command(d, IDCANCEL);
          },
          "key(10,show,move(0,0),play)", 0},
     };
@@ -596,7 +603,10 @@ TEST_F(GraphicsKeys, PictureNumberIsCheckedAndChosenByTheKey)
     EXPECT_EQ(p->m_pCgrPosValue->m_PictureIndex, 3);
 
     CProgramData* free = SequencePlacement(0);
-    Run(free, 10, [](CDialog* d) { EXPECT_FALSE(Enabled(d, IDC_KEY_PICTURE_NO)); });
+    Run(free, 10, [](CDialog* d) {
+        EXPECT_FALSE(Enabled(d, IDC_KEY_PICTURE_NO));
+        Command(d, IDCANCEL);
+    });
 }
 
 TEST(GraphicsKeyTimeBase, TheKeyFrameShowsTheChosenPicture)
@@ -639,6 +649,7 @@ TEST_F(KeyDialogs, ScreenshotsLayoutAndTooltips)
             ASSERT_TRUE(vel::ToolTipTextForTest(::GetDlgItem(d->m_hWnd, IDC_KEY_FRAME), tip));
             EXPECT_NE(tip.find("フレーム"), std::string::npos);
             SaveScreenshot(d->m_hWnd, c.file);
+            Command(d, IDCANCEL);
         });
         EXPECT_EQ(m_ids, std::vector<UINT>{c.id});
     }
@@ -653,6 +664,7 @@ TEST_F(GraphicsKeys, ScreenshotAndLayout)
         EXPECT_EQ(std::string(caption), "連続画像 キー 編集");
         ExpectNoOverlaps(d->m_hWnd);
         SaveScreenshot(d->m_hWnd, "key-sequence.png");
+        Command(d, IDCANCEL);
     });
 }
 
