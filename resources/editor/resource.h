@@ -223,3 +223,47 @@
 
 // The timeline's context menu (frame view)
 #define IDR_FV_CONTEXT 153
+
+
+// Key dialogs of the placements: pictures, texts and clocks (154), picture
+// sequences (224), movies (163) and sounds (164).
+#define IDD_BMP_KEY 154
+#define IDD_MOVIE_KEY 163
+#define IDD_WAVE_KEY 164
+#define IDD_GRAPHICS_KEY 224
+#define IDC_KEY_APPLY 3
+#define IDC_KEY_ENTER 1029
+#define IDC_KEY_X 1056
+#define IDC_KEY_Y 1057
+#define IDC_KEY_SHOW 1058
+#define IDC_KEY_FRAME 1060
+#define IDC_KEY_NAME 1061
+#define IDC_KEY_SCALE_X 1062
+#define IDC_KEY_SCALE_Y 1064
+#define IDC_KEY_PRIORITY 1068
+#define IDC_KEY_STATE 1070
+#define IDC_KEY_PICTURE_NO 1076
+#define IDC_KEY_EFFECT_TIME 1078
+#define IDC_KEY_BALANCE 1086
+#define IDC_KEY_PICTURE_FILE 1087
+#define IDC_KEY_VIEW_LEFT 1088
+#define IDC_KEY_SCRIPT 1089
+#define IDC_KEY_OPACITY 1095
+#define IDC_KEY_VIEW_TOP 1097
+#define IDC_KEY_VIEW_RIGHT 1100
+#define IDC_KEY_TIME 1102
+#define IDC_KEY_VIEW_BOTTOM 1104
+#define IDC_KEY_STOP 1119
+#define IDC_KEY_PAUSE 1120
+#define IDC_KEY_LOOP 1121
+#define IDC_KEY_PLAY 1123
+#define IDC_KEY_VOLUME_SLIDER 1166
+#define IDC_KEY_BALANCE_SLIDER 1168
+#define IDC_KEY_OPACITY_SLIDER 1178
+#define IDC_KEY_WIDTH_RANGE 1185
+#define IDC_KEY_HEIGHT_RANGE 1186
+#define IDC_KEY_EFFECT_ZEBRA_H 1187
+#define IDC_KEY_EFFECT_ZEBRA_V 1188
+#define IDC_KEY_EFFECT_NONE 1189
+#define IDC_KEY_EFFECT_GRID 1191
+#define IDC_KEY_VOLUME 1192

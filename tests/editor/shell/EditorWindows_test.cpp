@@ -5,6 +5,7 @@
 #include "editor/shell/EditorGlobals.h"
 #include "platform/framework/CFileDialog.h"
 #include "resources/editor/resource.h"
+#include "support/DialogLayout.h"
 #include "support/ProgramResources.h"
 #include "support/TestProfile.h"
 #include "support/WindowTest.h"
@@ -28,29 +29,6 @@ void SaveScreenshot(HWND h, const char* name)
 {
     if (const char* dir = std::getenv("VEL_SCREENSHOT_DIR"))
         vel::SaveWindowImage(h, (std::string(dir) + "/" + name).c_str());
-}
-
-// No two controls of the dialog overlap, except those inside a group box.
-void ExpectNoOverlaps(HWND dlg)
-{
-    std::vector<std::pair<HWND, RECT>> controls;
-    for (HWND c = ::GetWindow(dlg, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
-        char cls[64] = {};
-        ::GetClassName(c, cls, sizeof cls);
-        if ((::GetWindowLong(c, GWL_STYLE) & 0xF) == BS_GROUPBOX && std::string(cls) == "Button")
-            continue;
-        RECT r;
-        ::GetWindowRect(c, &r);
-        controls.push_back({c, r});
-    }
-    for (size_t i = 0; i < controls.size(); ++i)
-        for (size_t j = i + 1; j < controls.size(); ++j) {
-            const RECT& a = controls[i].second;
-            const RECT& b = controls[j].second;
-            const bool overlap = a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-            EXPECT_FALSE(overlap) << "controls " << ::GetDlgCtrlID(controls[i].first) << " and "
-                                  << ::GetDlgCtrlID(controls[j].first);
-        }
 }
 
 class EditorWindows : public WindowTest {
