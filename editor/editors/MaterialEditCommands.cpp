@@ -406,6 +406,12 @@ void Action_CObjectEditDialog(int nIndex)
             p->WriteDB();
         }
         pMaterial->m_strName = name;
+        if (g_pMaintainObjectsDialog) {
+            CMaintainListCtrlTN& list = g_pMaintainObjectsDialog->m_List;
+            for (int i = 0; list.GetSafeHwnd() && i < list.GetItemCount(); ++i)
+                if (list.GetItemData(i) == reinterpret_cast<DWORD_PTR>(pMaterial))
+                    list.SetItemText(i, 0, name);
+        }
 
         ApplyEditorValues(pMaterial, editor);
         pMaterial->WriteDB();

@@ -5,6 +5,7 @@
 #include "editor/editors/CCreateDialog.h"
 #include "editor/editors/CFrameEditerDialog.h"
 #include "editor/editors/CFrameView.h"
+#include "editor/editors/CMaintainObjectsDialog.h"
 #include "editor/editors/FrameViewGlobals.h"
 #include "editor/editors/MaterialEditCommands.h"
 #include "editor/shell/CMainFrame.h"
@@ -426,6 +427,12 @@ TEST_F(CreateWindowTest, RenamingASharedMaterialKeepsEveryPlacementThroughAReloa
     for (const Row& r : MaterialRows())
         renamed = renamed || r.name == "改名";
     EXPECT_TRUE(renamed);
+    // The materials list shows the new name.
+    CMaintainListCtrlTN& list = g_pMaintainObjectsDialog->m_List;
+    bool listed = false;
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        listed = listed || Str(list.GetItemText(i, 0)) == "改名";
+    EXPECT_TRUE(listed);
 
     // A reload finds the material for both.
     g_pFrameEditerDialog->RefreshFrameView();
