@@ -7,6 +7,7 @@
 #include "editor/editors/CFrameView.h"
 #include "editor/editors/CMaintainObjectsDialog.h"
 #include "editor/editors/FrameViewGlobals.h"
+#include "editor/editors/FrameViewHooks.h"
 #include "editor/editors/MaterialEditCommands.h"
 #include "editor/shell/CMainFrame.h"
 #include "editor/shell/CVelmoriaApp.h"
@@ -85,6 +86,7 @@ protected:
         m_app->SetRegistryKey("Velmoria");
         m_app->WriteProfileInt(g_ProfileSection, "SaverFurstStartUp", 0);
         m_app->WriteProfileString(g_ProfileSection, "Client Project", m_project.c_str());
+        BeforeStart(*m_app);
         ASSERT_TRUE(m_app->InitInstance());
         ASSERT_NE(g_pCreateDialog, nullptr);
         ASSERT_NE(g_pFrameView, nullptr);
@@ -108,6 +110,9 @@ protected:
         }
         WindowTest::TearDown();
     }
+
+    // The profile of the earlier starts.
+    virtual void BeforeStart(CWinApp&) {}
 
     HWND Button(int id) const { return ::GetDlgItem(g_pCreateDialog->m_hWnd, id); }
 
@@ -273,6 +278,40 @@ TEST_F(CreateWindowTest, IsAToolWindowOfSevenIconButtonsWithTooltipsShownByItsCo
     EXPECT_EQ(m_app->GetProfileInt(g_ProfileSection, "CreateDialog View", -1), 0u);
     EXPECT_EQ(int(m_app->GetProfileInt(g_ProfileSection, "CreateDialog View left", -5000)), r.left);
     EXPECT_EQ(int(m_app->GetProfileInt(g_ProfileSection, "CreateDialog View top", -5000)), r.top);
+}
+
+TEST_F(CreateWindowTest, PlayHidesItAndShowsItAgainWhereItWas)
+{
+    HWND h = g_pCreateDialog->m_hWnd;
+    ::SetWindowPos(h, nullptr, 200, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    vel::ProcessPendingEvents();
+    RECT before;
+    ::GetWindowRect(h, &before);
+    ASSERT_TRUE(g_FrameViewHooks.isCreateWindowVisible());
+    g_FrameViewHooks.showCreateWindow(FALSE);
+    EXPECT_FALSE(::IsWindowVisible(h));
+    EXPECT_FALSE(g_FrameViewHooks.isCreateWindowVisible());
+    g_FrameViewHooks.showCreateWindow(TRUE);
+    EXPECT_TRUE(::IsWindowVisible(h));
+    RECT after;
+    ::GetWindowRect(h, &after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    // The play's hiding is not the user's: the visibility that the start-up
+    // recorded stays.
+    EXPECT_EQ(m_app->GetProfileInt(g_ProfileSection, "CreateDialog View", -1), 1u);
+}
+
+class CreateWindowClosedBefore : public CreateWindowTest {
+protected:
+    void BeforeStart(CWinApp& app) override { app.WriteProfileInt(g_ProfileSection, "CreateDialog View", 0); }
+};
+
+TEST_F(CreateWindowClosedBefore, StaysHiddenAtStartUpUntilItsCommand)
+{
+    EXPECT_FALSE(::IsWindowVisible(g_pCreateDialog->m_hWnd));
+    ::SendMessage(g_pMainFrame->m_hWnd, WM_COMMAND, ID_VIEW_CREATE_DIALOG, 0);
+    EXPECT_TRUE(::IsWindowVisible(g_pCreateDialog->m_hWnd));
 }
 
 TEST_F(CreateWindowTest, EachKindGivesItsRowAndAPlacementAtRowZeroWithItsScriptAtTheCurrentFrame)
