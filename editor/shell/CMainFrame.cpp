@@ -119,7 +119,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_MATERIAL_EDIT, OnUpdateSingleSelection)
     ON_UPDATE_COMMAND_UI(ID_MATERIAL_EXTERNAL_EDIT, OnUpdateSingleSelection)
     ON_UPDATE_COMMAND_UI(ID_KEY_DELETE, OnUpdateKeyDelete)
-    ON_UPDATE_COMMAND_UI(ID_VIEW_CREATE_DIALOG, OnUpdateDisabled)
+    ON_COMMAND(ID_VIEW_CREATE_DIALOG, OnViewCreateDialog)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_CREATE_DIALOG, OnUpdateViewCreateDialog)
     ON_UPDATE_COMMAND_UI(ID_PROJECT_SETTINGS, OnUpdateDisabled)
     ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT_SAVER, OnUpdateDisabled)
     ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT_PLAYER, OnUpdateDisabled)
@@ -447,6 +448,14 @@ void CMainFrame::OnUpdateViewFrameEditor(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(g_pFrameEditerDialog && g_pFrameEditerDialog->m_hWnd);
     pCmdUI->SetCheck((g_ViewDialogID & 2) ? 1 : 0);
+}
+
+void CMainFrame::OnViewCreateDialog() { ToggleCreateDialog(); }
+
+void CMainFrame::OnUpdateViewCreateDialog(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(g_pCreateDialog != nullptr);
+    pCmdUI->SetCheck(IsCreateDialogVisible() ? 1 : 0);
 }
 
 void CMainFrame::OnPlaySettings()

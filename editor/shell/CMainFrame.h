@@ -39,6 +39,8 @@ protected:
     void OnUpdateViewMaterialsDialog(CCmdUI* pCmdUI);
     void OnViewFrameEditor();
     void OnUpdateViewFrameEditor(CCmdUI* pCmdUI);
+    void OnViewCreateDialog();
+    void OnUpdateViewCreateDialog(CCmdUI* pCmdUI);
     void OnPlaySettings();
     void OnFrameForward();
     void OnFrameBack();

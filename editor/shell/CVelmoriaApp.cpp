@@ -207,6 +207,10 @@ BOOL CVelmoriaApp::InitInstance()
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
 
+    // The material creation window comes back unless its own command
+    // closed it last.
+    if ((g_ViewDialogID & 1) && GetProfileInt(g_ProfileSection, "CreateDialog View", 1) != 0)
+        m_pMainWnd->SendMessage(WM_COMMAND, ID_VIEW_CREATE_DIALOG, 0);
     if (g_ViewDialogID & 2) {
         g_ViewDialogID &= ~2u;
         m_pMainWnd->SendMessage(WM_COMMAND, ID_VIEW_FRAME_EDITOR, 0);

@@ -1,5 +1,6 @@
 #include "editor/shell/ToolWindows.h"
 
+#include "editor/editors/CCreateDialog.h"
 #include "editor/editors/CFrameEditerDialog.h"
 #include "editor/editors/CFrameView.h"
 #include "editor/editors/CMaintainListCtrlTN.h"
@@ -25,10 +26,12 @@
 
 CInformationDialog g_InformationDialog;
 CMaintainObjectsDialog* g_pMaintainObjectsDialog = nullptr;
+CCreateDialog* g_pCreateDialog = nullptr;
 
 namespace {
 
 HWND Materials() { return g_pMaintainObjectsDialog ? g_pMaintainObjectsDialog->m_hWnd : nullptr; }
+HWND CreateWindowHandle() { return g_pCreateDialog ? g_pCreateDialog->m_hWnd : nullptr; }
 // The frame editor that CreateToolWindows made.
 CFrameEditerDialog* s_pFrameEditor = nullptr;
 HWND FrameEditor() { return s_pFrameEditor ? s_pFrameEditor->m_hWnd : nullptr; }
@@ -144,9 +147,8 @@ void InstallHooks()
     h.enableMainWindows = [](BOOL bEnable) { EnableMainWindows(bEnable != FALSE); };
     h.undo = [] { SendMainCommand(ID_EDIT_UNDO); };
     h.redo = [] { SendMainCommand(ID_EDIT_REDO); };
-    // There is no material-creation window yet.
-    h.isCreateWindowVisible = [] { return FALSE; };
-    h.showCreateWindow = [](BOOL) {};
+    h.isCreateWindowVisible = [] { return IsCreateDialogVisible(); };
+    h.showCreateWindow = [](BOOL bShow) { ShowCreateDialog(bShow != FALSE); };
     h.frameEditorClosed = [] {
         g_ViewDialogID &= ~2u;
         WriteViewDialogID();
@@ -186,7 +188,13 @@ void RemoveHooks()
 BOOL CreateToolWindows(CWnd* pFrame)
 {
     InstallHooks();
-    // The material-creation window joins here when it comes.
+    if (!g_pCreateDialog)
+        g_pCreateDialog = new CCreateDialog;
+    if (!CreateWindowHandle()) {
+        if (!g_pCreateDialog->Create(IDD_CREATE_DIALOG, pFrame))
+            return FALSE;
+        g_pCreateDialog->ShowWindow(SW_HIDE);
+    }
     if (!g_pMaintainObjectsDialog)
         g_pMaintainObjectsDialog = new CMaintainObjectsDialog;
     if (!Materials()) {
@@ -216,6 +224,12 @@ BOOL CreateToolWindows(CWnd* pFrame)
 
 void DestroyToolWindows()
 {
+    if (g_pCreateDialog) {
+        if (CreateWindowHandle())
+            g_pCreateDialog->DestroyWindow();
+        delete g_pCreateDialog;
+        g_pCreateDialog = nullptr;
+    }
     // The materials go while the placements and the view still exist.
     if (g_pMaintainObjectsDialog) {
         g_pMaintainObjectsDialog->FreeAllMaterials();
@@ -244,6 +258,8 @@ void EnableMainWindows(bool bEnable)
             ::EnableWindow(pMain->m_hWnd, bEnable ? TRUE : FALSE);
     if (Materials())
         ::EnableWindow(Materials(), bEnable ? TRUE : FALSE);
+    if (CreateWindowHandle())
+        ::EnableWindow(CreateWindowHandle(), bEnable ? TRUE : FALSE);
 }
 
 void RefreshToolWindows()
@@ -300,4 +316,38 @@ void ToggleFrameEditor()
         RestoreWindowRect(kFrameEditorRect, s_pFrameEditor->m_CreateParams, s_pFrameEditor, true, true);
     }
     WriteViewDialogID();
+}
+
+BOOL IsCreateDialogVisible() { return CreateWindowHandle() && ::IsWindowVisible(CreateWindowHandle()); }
+
+void ShowCreateDialog(bool bShow)
+{
+    if (!CreateWindowHandle())
+        return;
+    if (bShow) {
+        // Until a place is stored: the screen's top-left corner, below the
+        // main window's bars.
+        CREATESTRUCT cs = {};
+        RECT r;
+        ::GetWindowRect(CreateWindowHandle(), &r);
+        cs.x = 10;
+        cs.y = 80;
+        cs.cx = r.right - r.left;
+        cs.cy = r.bottom - r.top;
+        RestoreWindowRect(CCreateDialog::kProfileName, cs, g_pCreateDialog, false, true);
+    } else if (IsCreateDialogVisible()) {
+        SaveWindowRect(CCreateDialog::kProfileName, g_pCreateDialog);
+        ::SetWindowPos(CreateWindowHandle(), nullptr, 0, 0, 0, 0,
+                       SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void ToggleCreateDialog()
+{
+    if (!CreateWindowHandle())
+        return;
+    const bool bShow = !IsCreateDialogVisible();
+    ShowCreateDialog(bShow);
+    if (CWinApp* pApp = AfxGetApp())
+        pApp->WriteProfileInt(g_ProfileSection, CCreateDialog::kProfileName, bShow ? 1 : 0);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/core/Types.h"
 
+class CCreateDialog;
 class CInformationDialog;
 class CMaintainObjectsDialog;
 class CWnd;
@@ -15,6 +16,8 @@ extern CInformationDialog g_InformationDialog;
 // outside), so that no material outlives the lists it is bound to. The
 // frame editor is g_pFrameEditerDialog.
 extern CMaintainObjectsDialog* g_pMaintainObjectsDialog;
+// The material creation window, made and deleted the same way.
+extern CCreateDialog* g_pCreateDialog;
 
 // Creates every tool window (hidden) with the frame as parent and fills
 // the hooks between them. FALSE when one could not be made.
@@ -35,3 +38,11 @@ void RefreshToolWindows();
 void ToggleMaterialsDialog();
 void ToggleFrameEditor();
 BOOL IsMaterialsDialogVisible();
+
+// The material creation window: the view menu's toggle (which stores its
+// visibility under "CreateDialog View"), and showing it at its stored
+// place or hiding it (its place stored) without a record, as the play
+// does.
+void ToggleCreateDialog();
+BOOL IsCreateDialogVisible();
+void ShowCreateDialog(bool bShow);

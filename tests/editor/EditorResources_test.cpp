@@ -180,4 +180,17 @@ TEST(EditorImageFiles, CommittedFilesAreWhatTheGeneratorDraws)
     }
 }
 
+TEST(EditorImageFiles, CommittedMaterialIconsAreWhatTheGeneratorDraws)
+{
+    TempFolder dir;
+    const std::string command = std::string(VEL_MAKE_MATERIAL_ICONS_TOOL) + " " + dir.Path();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (const char* name :
+         {"Background.ico", "Sound.ico", "Movie.ico", "Text.ico", "Picture.ico", "Clock.ico", "Pictures.ico"}) {
+        const std::string committed = ReadBytes(std::string(VEL_EDITOR_RESOURCE_DIR) + "/" + name);
+        ASSERT_FALSE(committed.empty()) << name;
+        EXPECT_TRUE(ReadBytes(dir / name) == committed) << name << " differs from tools/MakeMaterialIcons.cpp's output";
+    }
+}
+
 } // namespace
