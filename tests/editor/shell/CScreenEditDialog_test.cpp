@@ -412,6 +412,24 @@ TEST_F(ScreenEditDialogTest, CancelAfterBrowsingStoresNothing)
     EXPECT_EQ(std::string(StoredRow().m_strPackedSettings), "");
 }
 
+// Enter goes to the hidden default button: it never closes the dialog, and
+// in the application information it makes a new line.
+TEST_F(ScreenEditDialogTest, EnterNeverClosesTheDialog)
+{
+    OpenProject(Settings());
+    ASSERT_TRUE(OpenDialog());
+    for (int id : {IDC_SCREEN_FRAMES, IDC_SCREEN_AUTHOR, IDC_SCREEN_NO_SYNC, IDC_SCREEN_EXIT_KEY, IDC_SCREEN_APP_INFO,
+                   IDC_SCREEN_MODE}) {
+        ::SetFocus(Item(m_dlg, id));
+        vel::PressKeyForTest(Item(m_dlg, id), VK_RETURN);
+        vel::ProcessPendingEvents();
+        EXPECT_FALSE(Closed(m_dlg)) << id;
+    }
+    EXPECT_NE(Text(m_dlg, IDC_SCREEN_APP_INFO).find('\n'), std::string::npos);
+    EXPECT_TRUE(m_boxes.Shown().empty());
+    EXPECT_FALSE(g_ProjectFlags & kProjectModified);
+}
+
 // The timeline raises the limit while the dialog has no window: the count is
 // stored without a question, and every script is rewritten at it.
 TEST_F(ScreenEditDialogTest, RaiseWithoutAWindowStoresTheCountAndNeverLowersIt)
