@@ -238,8 +238,7 @@ BOOL CScreenEditDialog::StoreMaxFrame(LONG lFrameCount)
     if (row.m_lFrameCount > lFrameCount &&
         AfxMessageBox("アニメーション数で少なくなる分は、削除されますが、よろしいですか。", MB_OKCANCEL) != IDOK) {
         m_nFrameCount = row.m_lFrameCount;
-        if (m_hWnd)
-            UpdateData(FALSE);
+        ShowFrameCount();
         return FALSE;
     }
     // A count that cannot be written comes back as the stored one, and the
@@ -247,12 +246,22 @@ BOOL CScreenEditDialog::StoreMaxFrame(LONG lFrameCount)
     LONG lStored = lFrameCount;
     const BOOL bStored = row.SetFrameCount(lStored) == 0;
     m_nFrameCount = lStored;
-    if (m_hWnd)
-        UpdateData(FALSE);
+    ShowFrameCount();
     CutKeyScripts();
     if (g_pFrameEditerDialog)
         g_pFrameEditerDialog->RefreshFrameView();
     return bStored;
+}
+
+void CScreenEditDialog::ShowFrameCount()
+{
+    // Only the count's field: the timeline may raise the count while the
+    // dialog is open, and what is typed in the other fields stays.
+    if (!m_hWnd)
+        return;
+    CString strLastFrame;
+    strLastFrame.Format("%d", m_nFrameCount == INT_MIN ? INT_MIN : m_nFrameCount - 1);
+    SetDlgItemText(IDC_SCREEN_FRAMES, strLastFrame);
 }
 
 void CScreenEditDialog::CutKeyScripts()

@@ -73,6 +73,7 @@ private:
     // Selects the list entry that begins with the row's mode text (entry 0
     // when none does); returns the entry.
     int SelectStoredMode();
+    void ShowFrameCount();
     void CutKeyScripts();
 };
 

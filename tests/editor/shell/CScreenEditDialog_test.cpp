@@ -206,7 +206,8 @@ TEST_F(ScreenEditDialogTest, ShowsTheRowAndThePlayTimeOfTheTypedFrameCount)
     CString tip;
     EXPECT_TRUE(tip.LoadString(IDC_SCREEN_MODE) && tip == "スクリーンの設定");
     EXPECT_TRUE(tip.LoadString(IDC_SCREEN_FRAMES) && tip == "アニメーション数");
-    EXPECT_TRUE(tip.LoadString(IDC_SCREEN_RATE));
+    EXPECT_TRUE(tip.LoadString(IDC_SCREEN_RATE) &&
+                tip == "１秒間の移動するフレームの数。マシーンの性能により必ずしもこの値では動かない。");
 }
 
 // A stored rate that reads as 0 plays at 20 frames a second, and shows so; a
@@ -430,9 +431,9 @@ TEST_F(ScreenEditDialogTest, EnterNeverClosesTheDialog)
     EXPECT_FALSE(g_ProjectFlags & kProjectModified);
 }
 
-// The timeline raises the limit while the dialog has no window: the count is
-// stored without a question, and every script is rewritten at it.
-TEST_F(ScreenEditDialogTest, RaiseWithoutAWindowStoresTheCountAndNeverLowersIt)
+// The timeline raises the limit, mostly while the dialog has no window: the
+// count is stored without a question, and every script is rewritten at it.
+TEST_F(ScreenEditDialogTest, RaiseStoresTheCountWithOrWithoutAWindowAndNeverLowersIt)
 {
     OpenProject(Settings(), {"key(0,a)\nkey(1500,b)", "key(0,a)\r\n"});
     ASSERT_EQ(g_ScreenEditDialog.m_hWnd, nullptr);
@@ -448,10 +449,19 @@ TEST_F(ScreenEditDialogTest, RaiseWithoutAWindowStoresTheCountAndNeverLowersIt)
     EXPECT_TRUE(m_boxes.Shown().empty());
     EXPECT_EQ(StoredRow().m_lFrameCount, 2000);
 
+    // While the dialog is open, the raise shows the new count and leaves
+    // what is typed in the other fields.
+    ASSERT_TRUE(OpenDialog());
+    vel::TypeText(Item(m_dlg, IDC_SCREEN_AUTHOR), "入力中");
+    EXPECT_TRUE(m_dlg.StoreMaxFrame(3000));
+    EXPECT_EQ(Text(m_dlg, IDC_SCREEN_FRAMES), "2999");
+    EXPECT_EQ(Text(m_dlg, IDC_SCREEN_AUTHOR), "入力中");
+    EXPECT_EQ(StoredRow().m_lFrameCount, 3000);
+
     // The dialog's own path does nothing without a window.
     g_ScreenEditDialog.m_nFrameCount = 10;
     g_ScreenEditDialog.ApplyMaxFrame(0);
-    EXPECT_EQ(StoredRow().m_lFrameCount, 2000);
+    EXPECT_EQ(StoredRow().m_lFrameCount, 3000);
     EXPECT_TRUE(m_boxes.Shown().empty());
 }
 
