@@ -6,6 +6,7 @@
 #include "editor/editors/FrameViewGlobals.h"
 #include "editor/shell/CInformationDialog.h"
 #include "editor/shell/COptionsDialog.h"
+#include "editor/shell/CScreenEditDialog.h"
 #include "editor/shell/CSplashWindow.h"
 #include "editor/shell/CVelmoriaDoc.h"
 #include "editor/shell/CVelmoriaView.h"
@@ -119,9 +120,14 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_MATERIAL_EDIT, OnUpdateSingleSelection)
     ON_UPDATE_COMMAND_UI(ID_MATERIAL_EXTERNAL_EDIT, OnUpdateSingleSelection)
     ON_UPDATE_COMMAND_UI(ID_KEY_DELETE, OnUpdateKeyDelete)
+<<<<<<< HEAD
     ON_COMMAND(ID_VIEW_CREATE_DIALOG, OnViewCreateDialog)
     ON_UPDATE_COMMAND_UI(ID_VIEW_CREATE_DIALOG, OnUpdateViewCreateDialog)
     ON_UPDATE_COMMAND_UI(ID_PROJECT_SETTINGS, OnUpdateDisabled)
+=======
+    ON_UPDATE_COMMAND_UI(ID_VIEW_CREATE_DIALOG, OnUpdateDisabled)
+    ON_COMMAND(ID_PROJECT_SETTINGS, OnProjectSettings)
+>>>>>>> settings
     ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT_SAVER, OnUpdateDisabled)
     ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT_PLAYER, OnUpdateDisabled)
     ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT_BMP, OnUpdateDisabled)
@@ -426,6 +432,12 @@ void CMainFrame::OnViewOptions()
 {
     COptionsDialog dialog(this);
     dialog.DoModal();
+}
+
+void CMainFrame::OnProjectSettings()
+{
+    if (!g_ScreenEditDialog.m_hWnd)
+        g_ScreenEditDialog.DoModal();
 }
 
 void CMainFrame::OnEditUndo() { UndoLastChange(); }

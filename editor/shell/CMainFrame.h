@@ -62,6 +62,8 @@ protected:
     // Enabled when the focused placement has a key at the current frame.
     void OnUpdateKeyDelete(CCmdUI* pCmdUI);
     void OnViewOptions();
+    // The project settings dialog, modal.
+    void OnProjectSettings();
     void OnEditUndo();
     void OnUpdateEditUndo(CCmdUI* pCmdUI);
     void OnEditRedo();

@@ -1,5 +1,7 @@
 #include "editor/shell/FrameLimit.h"
 
+#include "editor/shell/CScreenEditDialog.h"
+#include "editor/shell/ProjectFiles.h"
 #include "engine/database/CEnvironmentSet.h"
 #include "engine/database/ProjectGlobals.h"
 
@@ -7,5 +9,6 @@ BOOL RaiseFrameLimit(LONG lFrameCount)
 {
     if (!g_pEnvironmentSet || lFrameCount <= g_nFrameCount)
         return FALSE;
-    return g_pEnvironmentSet->SetFrameCount(lFrameCount) == 0;
+    g_ProjectFlags |= kProjectModified;
+    return g_ScreenEditDialog.StoreMaxFrame(lFrameCount);
 }

@@ -1,5 +1,6 @@
 #include "editor/shell/ProjectFiles.h"
 
+#include "editor/shell/CScreenEditDialog.h"
 #include "editor/shell/CVelmoriaDoc.h"
 #include "editor/shell/EditorGlobals.h"
 #include "editor/shell/ReplaceFileSafely.h"
@@ -101,9 +102,11 @@ void FreeTables()
     g_pWorkspaceSet = nullptr;
 }
 
-// The windows that show the project load and draw it afresh.
+// The windows that show the project load and draw it afresh: the settings
+// dialog's play time first, then the tool windows.
 void RefreshProjectWindows()
 {
+    g_ScreenEditDialog.UpdateDuration();
     RefreshToolWindows();
     if (CWnd* pMain = AfxGetMainWnd())
         if (pMain->m_hWnd)

@@ -596,3 +596,51 @@ TEST_F(EditorProject, OpenLoadsTheMaterialsAndRowsAndAReopenResetsTheTimeline)
     EXPECT_EQ(g_ObjectList.GetSize(), materials);
     EXPECT_EQ(g_ProgramList.GetSize(), g_pWorldObjectTableSet->GetRecordCount());
 }
+
+namespace {
+
+// Ctrl+W's command runs the project settings dialog modally; a reload while
+// it is open shows the reloaded count, and its OK is one undo step.
+TEST_F(EditorProject, ProjectSettingsCommandRunsTheDialogAsOneUndoStep)
+{
+    ASSERT_TRUE(Start(m_project));
+    const LONG frames = g_pEnvironmentSet->m_lFrameCount;
+    const std::string speed = Text(g_pEnvironmentSet->m_strSpeed);
+    ASSERT_NE(speed, "10");
+    bool enabled = false, checked = false;
+    ASSERT_TRUE(vel::MenuBarItemForTest(Frame(), ID_PROJECT_SETTINGS, &enabled, &checked, nullptr));
+    EXPECT_TRUE(enabled);
+
+    UINT shownId = 0;
+    std::string shownFrames, reloadedFrames;
+    auto field = [](CDialog* dlg, int id) {
+        char buf[64] = {};
+        ::GetDlgItemText(dlg->m_hWnd, id, buf, sizeof buf);
+        return std::string(buf);
+    };
+    vel::ModalDialogHook previous = vel::SetModalDialogHook([&](UINT id, CDialog* dlg) {
+        shownId = id;
+        shownFrames = field(dlg, IDC_SCREEN_FRAMES);
+        LONG count = 301;
+        g_pEnvironmentSet->SetFrameCount(count);
+        OpenProject(g_DBFileName, 1);
+        reloadedFrames = field(dlg, IDC_SCREEN_FRAMES);
+        vel::TypeText(::GetDlgItem(dlg->m_hWnd, IDC_SCREEN_RATE), "10");
+        ::SendMessage(dlg->m_hWnd, WM_COMMAND, MAKELONG(IDC_SCREEN_OK, BN_CLICKED), 0);
+    });
+    const bool chosen = Command(ID_PROJECT_SETTINGS);
+    vel::SetModalDialogHook(previous);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(shownId, UINT(IDD_SCREEN_EDIT));
+    EXPECT_EQ(shownFrames, std::to_string(frames - 1));
+    EXPECT_EQ(reloadedFrames, "300");
+    ASSERT_NE(g_pEnvironmentSet, nullptr);
+    EXPECT_EQ(Text(g_pEnvironmentSet->m_strSpeed), "10");
+    EXPECT_EQ(g_dFramesPerSecond, 10.0);
+    EXPECT_EQ(ShownCount(), 0u);
+
+    ASSERT_TRUE(Command(ID_EDIT_UNDO));
+    EXPECT_EQ(Text(g_pEnvironmentSet->m_strSpeed), speed);
+}
+
+} // namespace
