@@ -1,7 +1,9 @@
 #include "editor/editors/BackgroundEditor.h"
 
+#include "editor/editors/CBKEditorDialog.h"
+
 BOOL RunBackgroundEditor(CWnd* pParent)
 {
-    (void)pParent;
-    return FALSE;
+    CBKEditorDialog dlg(pParent);
+    return dlg.DoModal() == IDOK ? TRUE : FALSE;
 }

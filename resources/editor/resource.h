@@ -301,3 +301,20 @@
 #define IDC_SCREEN_EXIT_KEY 1178
 #define IDC_SCREEN_BROWSE 1179
 #define IDC_SCREEN_ICON 1180
+
+// Background editor (CBKEditorDialog) and its colour and file pages.
+#define IDD_BK_EDITOR 131
+#define IDD_BK_GRAPHIC 133
+#define IDD_BK_COLOR 227
+#define IDC_BK_KIND 1175
+#define IDC_BK_PATH 1024
+#define IDC_BK_COLOR 1026
+#define IDC_BK_PREVIEW 1028
+#define IDC_BK_BUTTON1 1029
+#define IDC_BK_BROWSE 1112
+#define IDC_BK_FIT 1182
+#define IDC_BK_CENTRE 1183
+#define IDC_BK_TILE 1184
+// The kind combo's tooltip: the string numbered like the combo (1175) would
+// also be the tooltip of the picture-sequence editor's control 1175.
+#define IDS_BK_KIND_TIP 31175
