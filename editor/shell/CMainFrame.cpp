@@ -4,6 +4,8 @@
 #include "editor/editors/CFrameView.h"
 #include "editor/editors/CMaintainObjectsDialog.h"
 #include "editor/editors/FrameViewGlobals.h"
+#include "editor/export/OutputContinuousBmp.h"
+#include "editor/export/OutputScreenSaver.h"
 #include "editor/shell/CInformationDialog.h"
 #include "editor/shell/COptionsDialog.h"
 #include "editor/shell/CScreenEditDialog.h"
@@ -124,6 +126,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(ID_VIEW_CREATE_DIALOG, OnViewCreateDialog)
     ON_UPDATE_COMMAND_UI(ID_VIEW_CREATE_DIALOG, OnUpdateViewCreateDialog)
     ON_UPDATE_COMMAND_UI(ID_PROJECT_SETTINGS, OnUpdateDisabled)
+<<<<<<< HEAD
 =======
     ON_UPDATE_COMMAND_UI(ID_VIEW_CREATE_DIALOG, OnUpdateDisabled)
     ON_COMMAND(ID_PROJECT_SETTINGS, OnProjectSettings)
@@ -131,6 +134,11 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT_SAVER, OnUpdateDisabled)
     ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT_PLAYER, OnUpdateDisabled)
     ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT_BMP, OnUpdateDisabled)
+=======
+    ON_COMMAND(ID_FILE_EXPORT_SAVER, OnFileExportSaver)
+    ON_COMMAND(ID_FILE_EXPORT_PLAYER, OnFileExportPlayer)
+    ON_COMMAND(ID_FILE_EXPORT_BMP, OnFileExportBmp)
+>>>>>>> export
     ON_UPDATE_COMMAND_UI(ID_MATERIAL_RELOAD, OnUpdateDisabled)
 END_MESSAGE_MAP()
 
@@ -445,6 +453,10 @@ void CMainFrame::OnUpdateEditUndo(CCmdUI* pCmdUI) { pCmdUI->Enable(CanUndo()); }
 void CMainFrame::OnEditRedo() { RedoLastChange(); }
 void CMainFrame::OnUpdateEditRedo(CCmdUI* pCmdUI) { pCmdUI->Enable(CanRedo()); }
 void CMainFrame::OnUpdateDisabled(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
+
+void CMainFrame::OnFileExportSaver() { OutputScreenSaver(0); }
+void CMainFrame::OnFileExportPlayer() { OutputScreenSaver(1); }
+void CMainFrame::OnFileExportBmp() { OutputContinuousBmp(); }
 
 void CMainFrame::OnViewMaterialsDialog() { ToggleMaterialsDialog(); }
 

@@ -68,6 +68,10 @@ protected:
     void OnUpdateEditUndo(CCmdUI* pCmdUI);
     void OnEditRedo();
     void OnUpdateEditRedo(CCmdUI* pCmdUI);
+    // The exports: a screen saver, a player file, numbered bitmaps.
+    void OnFileExportSaver();
+    void OnFileExportPlayer();
+    void OnFileExportBmp();
     // Commands whose windows are not in the program yet, and help (there is
     // no help file).
     void OnUpdateDisabled(CCmdUI* pCmdUI);

@@ -318,3 +318,16 @@
 // The kind combo's tooltip: the string numbered like the combo (1175) would
 // also be the tooltip of the picture-sequence editor's control 1175.
 #define IDS_BK_KIND_TIP 31175
+
+// Continuous BMP output dialog (COutputBmpDialog). The browse button's
+// tooltip is string 1112, which the material editors' browse buttons share.
+#define IDD_OUTPUT_BMP 216
+#define IDC_BMP_END 1073
+#define IDC_BMP_HEIGHT 1084
+#define IDC_BMP_PATH 1111
+#define IDC_BMP_BROWSE 1112
+#define IDC_BMP_START 1150
+#define IDC_BMP_WIDTH 1152
+#define IDC_BMP_16BITS 1158
+#define IDC_BMP_24BITS 1159
+#define IDC_BMP_32BITS 1161

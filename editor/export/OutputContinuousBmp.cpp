@@ -1,0 +1,278 @@
+#include "editor/export/OutputContinuousBmp.h"
+
+#include "editor/editors/CFrameView.h"
+#include "editor/editors/FrameViewGlobals.h"
+#include "editor/export/COutputBmpDialog.h"
+#include "editor/export/COutputProgressDialog.h"
+#include "editor/export/SaverFileWriter.h"
+#include "editor/shell/CVelmoriaView.h"
+#include "editor/shell/ToolWindows.h"
+#include "engine/database/CGraphicMove.h"
+#include "engine/database/CProgramData.h"
+#include "engine/database/ProjectGlobals.h"
+#include "engine/database/SceneLists.h"
+#include "engine/media/CBKObjectData.h"
+#include "engine/media/CDIBitmap.h"
+#include "engine/media/CWorkSurface.h"
+#include "platform/core/CFile.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/MessageBox.h"
+#include "platform/framework/CWinApp.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/SurfaceDC.h"
+#include "platform/kernel/Kernel.h"
+
+#include <cstring>
+
+namespace {
+
+const char kEnded[] = "連続BMP出力を、終了します。";
+
+std::function<void(int, COutputProgressDialog*)> s_frameHook;
+
+HWND MainWindow()
+{
+    CWnd* pMain = AfxGetMainWnd();
+    return pMain ? pMain->GetSafeHwnd() : nullptr;
+}
+
+int Say(LPCTSTR lpszText, UINT nType = MB_OK) { return ::MessageBox(MainWindow(), lpszText, nullptr, nType); }
+
+void PutLe16(BYTE* p, unsigned v)
+{
+    p[0] = BYTE(v & 0xFF);
+    p[1] = BYTE((v >> 8) & 0xFF);
+}
+
+void PutLe32(BYTE* p, DWORD v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = BYTE((v >> (8 * i)) & 0xFF);
+}
+
+int CurrentFrame() { return g_pFrameView ? g_pFrameView->GetCurrentFrame() : 1; }
+
+void MoveToFrame(int nFrame, int nRedraw)
+{
+    if (g_pFrameView)
+        g_pFrameView->SetCurrentFrame(nFrame, nRedraw, 0);
+}
+
+template <class F>
+void ForEachRandomPath(F fn)
+{
+    for (INT_PTR i = 0; i < g_ProgramList.GetSize(); ++i) {
+        auto* p = static_cast<CProgramData*>(g_ProgramList[i]);
+        if (p && p->m_pGraphicMove && p->m_pGraphicMove->GetType() == CGraphicMove::kRandom)
+            fn(*p);
+    }
+}
+
+// The view's drawing of the current frame, called directly: a hidden or
+// minimised window gets no paint, but its canvas is composed all the same.
+// What the drawing copies on to the window goes to a scratch pixel.
+void ComposeViewCanvas()
+{
+    if (!g_pView || !g_pView->m_hWnd)
+        return;
+    DWORD scratch = 0;
+    HDC hdc = vel::CreateSurfaceDC(&scratch, 1, 1, 4, 32, 0, 0, 0);
+    if (!hdc)
+        return;
+    CDC dc;
+    dc.Attach(hdc);
+    g_pView->OnDraw(&dc);
+    dc.Detach();
+    ::DeleteDC(hdc);
+}
+
+// The width x height area at the centre of the canvas into the bitmap.
+BOOL CopyCanvasCentre(CDIBitmap& bitmap, int width, int height)
+{
+    if (!g_pView || !g_pViewCanvas)
+        return FALSE;
+    CDC* canvas = g_pViewCanvas->GetDC();
+    if (!canvas)
+        return FALSE;
+    BOOL done = FALSE;
+    if (CDC* dc = bitmap.GetDC(nullptr)) {
+        const int x = g_pView->GetCanvasWidth() / 2 - width / 2;
+        const int y = g_pView->GetCanvasHeight() / 2 - height / 2;
+        done = dc->BitBlt(0, 0, width, height, canvas, x, y, SRCCOPY);
+        bitmap.ReleaseDC();
+    }
+    g_pViewCanvas->ReleaseDC(canvas);
+    return done;
+}
+
+void PumpMessages()
+{
+    ::Sleep(0);
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        ::TranslateMessage(&msg);
+        ::DispatchMessage(&msg);
+    }
+}
+
+// What the run changes, put back on every way out of it.
+class CBmpRunState {
+public:
+    CBmpRunState()
+        : m_nFrame(CurrentFrame()), m_nBackgroundKind(g_pBackground ? g_pBackground->m_nKind : 0),
+          m_nMarks(g_SViewMarkID), m_nGrid(g_pView ? g_pView->m_GridLineVisibleFlag : 0)
+    {
+        EnableMainWindows(false);
+        g_SViewMarkID = 0;
+        if (g_pView)
+            g_pView->m_GridLineVisibleFlag = 0;
+        // Another saver as the background is written as its surface holds
+        // it now, without live frames of the child.
+        if (g_pBackground && g_pBackground->m_nKind == 3)
+            g_pBackground->m_nKind = 0;
+    }
+    ~CBmpRunState()
+    {
+        g_bBmpOutputRunning = 0;
+        ForEachRandomPath([](CProgramData& p) { p.m_pGraphicMove->RestartRandom(0); });
+        if (g_pBackground)
+            g_pBackground->m_nKind = m_nBackgroundKind;
+        g_SViewMarkID = m_nMarks;
+        if (g_pView)
+            g_pView->m_GridLineVisibleFlag = m_nGrid;
+        MoveToFrame(m_nFrame, 1);
+        if (g_pView && g_pView->m_hWnd)
+            ::RedrawWindow(g_pView->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        EnableMainWindows(true);
+    }
+    CBmpRunState(const CBmpRunState&) = delete;
+    CBmpRunState& operator=(const CBmpRunState&) = delete;
+
+private:
+    int m_nFrame;
+    BYTE m_nBackgroundKind;
+    INT m_nMarks;
+    int m_nGrid;
+};
+
+} // namespace
+
+void SetBmpOutputFrameHookForTest(std::function<void(int, COutputProgressDialog*)> hook) { s_frameHook = std::move(hook); }
+
+CString ContinuousBmpName(LPCTSTR lpszPath, int nFrame)
+{
+    CString name;
+    name.Format("%s%s%03d.bmp", FolderOf(lpszPath).GetString(), BaseNameOf(lpszPath).GetString(), nFrame);
+    return name;
+}
+
+BOOL WriteBmpFile(LPCTSTR lpszPath, const CDIBitmap& bitmap)
+{
+    const BITMAPINFO* info = bitmap.GetInfo();
+    if (!info || !bitmap.GetBits())
+        return FALSE;
+    BITMAPINFOHEADER header = info->bmiHeader;
+    header.biClrImportant = 0;
+    const LONG height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+    const ULONGLONG rows = ULONGLONG(height) * bitmap.GetStride();
+    if (rows > 0xFFFFFFFFull - 54)
+        return FALSE;
+    BYTE fileHeader[14] = {'B', 'M'};
+    PutLe32(fileHeader + 2, DWORD(54 + rows));
+    PutLe16(fileHeader + 6, 0);
+    PutLe16(fileHeader + 8, 0);
+    PutLe32(fileHeader + 10, 54);
+
+    CFile file;
+    CFileException error;
+    if (!file.Open(lpszPath, CFile::modeCreate | CFile::modeReadWrite, &error)) {
+        error.ReportError();
+        return FALSE;
+    }
+    try {
+        file.Write(fileHeader, sizeof fileHeader);
+        file.Write(&header, sizeof header);
+        file.Write(bitmap.GetBits(), UINT(rows));
+        file.Close();
+    } catch (CException* e) {
+        e->ReportError();
+        e->Delete();
+        // No picture that looks whole but is not is left behind.
+        file.Abort();
+        ::DeleteFileA(lpszPath);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void OutputContinuousBmp()
+{
+    if (g_pBackground && g_pBackground->m_nKind == 3 &&
+        ::MessageBox(MainWindow(), "背景が他のｽｸﾘｰﾝ ｾｰﾊﾞの場合、背景色の書き込みになりますが、良いですか？", nullptr,
+                     MB_OKCANCEL) != IDOK) {
+        Say(kEnded);
+        return;
+    }
+    COutputBmpDialog dialog(nullptr);
+    if (dialog.DoModal() != IDOK) {
+        Say(kEnded);
+        return;
+    }
+    const CString path = dialog.m_strPath;
+    const int start = dialog.m_nStartFrame, end = dialog.m_nEndFrame;
+    const int width = int(dialog.m_nWidth), height = int(dialog.m_nHeight);
+    CString text;
+    text.Format("%sと言うファイル名\nから出力を開始します。", ContinuousBmpName(path, start).GetString());
+    Say(text);
+
+    CDIBitmap bitmap;
+    if (bitmap.Create(nullptr, width, height, dialog.Bits(), FALSE) != 0) {
+        Say("作成準備に失敗しました。\n連続BMP出力を、終了します。");
+        return;
+    }
+
+    CBmpRunState state;
+    MoveToFrame(start + 1, 1);
+    // Random motion runs over the project's screen, as it does in play.
+    const SIZE screen = {g_nProjectWidth, g_nProjectHeight};
+    ForEachRandomPath([&](CProgramData& p) {
+        p.m_pGraphicMove->RestartRandom(1);
+        p.StepRandomMotion(start + 1, &screen);
+    });
+
+    const int n = end - start + 1;
+    g_bBmpOutputRunning = 1;
+    COutputProgressDialog progress;
+    progress.Create(AfxGetMainWnd());
+    progress.SetWindowText("ビットマップ 出力中");
+    progress.SetRange(0, n);
+    progress.SetPos(0);
+    const CString base = BaseNameOf(path);
+    for (int i = 0; i < n; ++i) {
+        const int k = CurrentFrame() - 1;
+        if (progress.CheckCancel())
+            break;
+        CString status;
+        status.Format("%s%03d.bmp ファイル作成中", base.GetString(), k);
+        progress.SetStatus(status);
+        progress.SetPos(i + 1);
+        ComposeViewCanvas();
+        CopyCanvasCentre(bitmap, width, height);
+        // The first file error ends the run: every later frame would meet
+        // the same full disk or lost folder.
+        if (!WriteBmpFile(ContinuousBmpName(path, k), bitmap)) {
+            Say(kEnded);
+            break;
+        }
+        if (s_frameHook)
+            s_frameHook(k, &progress);
+        MoveToFrame(CurrentFrame() + 1, 0);
+        PumpMessages();
+    }
+    if (progress.GetSafeHwnd())
+        progress.DestroyWindow();
+}
