@@ -261,6 +261,13 @@ bool EnsureApplication(int* argc, char** argv)
         if (!std::getenv("DISPLAY") || !(hold = ConnectDisplay()))
             return false;
     }
+    // Without a session bus the bus library would start one itself, forking
+    // a helper from this process, which already runs threads: a child forked
+    // while another thread holds the allocator's lock can hang before it
+    // execs, and with it the first window shown (the accessibility bridge
+    // waits for that bus). Without a session there is no one to talk to.
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
     static int s_argc = 1;
     static char s_name[] = "velmoria";
     static char* s_argv[] = {s_name, nullptr};
