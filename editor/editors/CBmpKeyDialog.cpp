@@ -209,6 +209,7 @@ int CBmpKeyDialog::ApplyKey(int nFrame, int nCheckMode, BOOL bNoStore)
         StoreProgram();
     } else {
         m_nPending = 1;
+        KeysChanged();
         if (g_FrameViewHooks.redrawWorkspace)
             g_FrameViewHooks.redrawWorkspace();
     }

@@ -84,6 +84,14 @@ void CKeyDialog::StoreProgram()
     SaveUndoSnapshot("CProgramData::WriteDB", "CProgramData::WriteDB()1", "CProgramData::WriteDB()2");
     m_pProgram->WriteDB();
     m_nPending = 0;
+    KeysChanged();
+}
+
+void CKeyDialog::KeysChanged()
+{
+    // The timeline's rows take new evaluation copies at their next paint.
+    if (m_pFrameView)
+        m_pFrameView->InvalidateRows();
 }
 
 void CKeyDialog::GoToFrame(int nFrame)

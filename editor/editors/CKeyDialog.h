@@ -65,6 +65,8 @@ protected:
     // Marks the project modified, takes the undo snapshot and writes the
     // placement's row; nothing is pending afterwards.
     void StoreProgram();
+    // The placement's keys changed in memory.
+    void KeysChanged();
     // The frame view shows the timeline frame and the placement is evaluated
     // there.
     void GoToFrame(int nFrame);

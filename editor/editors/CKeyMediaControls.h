@@ -42,7 +42,7 @@ public:
     void WriteTo(CProgramData* pProgram) const;
     // Whether the controls read hold what was loaded.
     BOOL Unchanged(const CProgramData* pProgram) const;
-    // The show of the current values in the sliders.
+    // Puts the volume and balance on their sliders.
     void ShowSliders();
 
     CWnd* m_pDialog = nullptr;

@@ -668,9 +668,6 @@ TEST_F(GraphicsKeys, ScreenshotAndLayout)
     });
 }
 
-} // namespace
-
-namespace {
 
 TEST_F(KeyDialogs, EnterInTheFrameFieldGoesToTheTypedFrame)
 {
@@ -702,9 +699,6 @@ TEST_F(KeyDialogs, EnterInTheFrameFieldGoesToTheTypedFrame)
     EXPECT_TRUE(m_boxes.Shown().empty());
 }
 
-} // namespace
-
-namespace {
 
 TEST_F(KeyDialogs, MovesTheTimelinesCurrentFrame)
 {
@@ -728,6 +722,19 @@ TEST_F(KeyDialogs, MovesTheTimelinesCurrentFrame)
     EXPECT_EQ(frames, (std::vector<int>{20, 5, 20}));
     EXPECT_TRUE(m_boxes.Shown().empty());
     EXPECT_EQ(m_undo.m_nSnapshots, 0);
+}
+
+
+TEST_F(KeyDialogs, EachMediumGetsItsDialogInTheTimelinesOrder)
+{
+    // A placement borrowing a picture and a sound: the picture's dialog
+    // first, then the sound's.
+    CProgramData* p = Place(PictureMaterial(80, 60), kPictureScript);
+    p->m_pSound = Material(2)->m_pSound;
+    ASSERT_NE(p->m_pSound, nullptr);
+    Run(p, 20, [](CDialog* d) { Command(d, IDCANCEL); });
+    EXPECT_EQ(m_ids, (std::vector<UINT>{IDD_BMP_KEY, IDD_WAVE_KEY}));
+    p->m_pSound = nullptr;
 }
 
 } // namespace
