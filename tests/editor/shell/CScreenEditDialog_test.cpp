@@ -427,6 +427,8 @@ TEST_F(ScreenEditDialogTest, EnterNeverClosesTheDialog)
         EXPECT_FALSE(Closed(m_dlg)) << id;
     }
     EXPECT_NE(Text(m_dlg, IDC_SCREEN_APP_INFO).find('\n'), std::string::npos);
+    // The mode list's drop-down goes again before the dialog does.
+    ::SendMessage(Item(m_dlg, IDC_SCREEN_MODE), CB_SHOWDROPDOWN, FALSE, 0);
     EXPECT_TRUE(m_boxes.Shown().empty());
     EXPECT_FALSE(g_ProjectFlags & kProjectModified);
 }
