@@ -5,6 +5,8 @@
 #include "editor/editors/MaterialPreview.h"
 #include "engine/media/CDIBitmap.h"
 #include "platform/framework/CColorDialog.h"
+#include "platform/framework/CFileDialog.h"
+#include "support/TestProfile.h"
 #include "platform/gdi/CDC.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/window/ShellDrop.h"
@@ -138,6 +140,7 @@ TEST_F(BackgroundEditor, ColourPageWritesOnlyAChangedColour)
     {
         CBKEditorDialog& dlg = OpenEditor();
         Click(*dlg.m_pColorPage, IDC_BK_PREVIEW);
+        Screenshot(dlg, "bkedit-colour-chosen.png");
         Click(*dlg.m_pColorPage, IDOK);
         EXPECT_TRUE(Closed(dlg));
     }
@@ -218,7 +221,22 @@ TEST_F(BackgroundEditor, FilePageWritesThePathRowWithItsPlacement)
     CBKEditorDialog& dlg = OpenEditor();
     ChooseKind(dlg, CBKEditorDialog::itemFile);
     CBKGraphicDialog& page = *dlg.m_pGraphicPage;
-    SetText(page, IDC_BK_PATH, picture.c_str());
+    // Browsed: the path comes into the field and is previewed.
+    TestProfile profile;
+    std::vector<vel::FileDialogRequest> asked;
+    vel::FileDialogHook previous = vel::SetFileDialogHook([&](const vel::FileDialogRequest& request) {
+        asked.push_back(request);
+        vel::FileDialogAnswer answer;
+        answer.ok = true;
+        answer.paths.push_back(picture);
+        return answer;
+    });
+    Click(page, IDC_BK_BROWSE);
+    vel::SetFileDialogHook(previous);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].hostFilter.find("*.scr"), std::string::npos);
+    EXPECT_EQ(Text(page, IDC_BK_PATH), picture);
+    EXPECT_EQ(page.m_nPreviewKind, CBKGraphicDialog::previewPicture);
     Click(page, IDC_BK_TILE);
     EXPECT_EQ(page.m_nTile, 0);
     EXPECT_EQ(page.m_nCentre, -1);
