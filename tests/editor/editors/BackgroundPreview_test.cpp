@@ -160,6 +160,17 @@ TEST_F(BackgroundPreview, SaverRunsLiveInsideTheBoxAndOKTakesIt)
     ASSERT_TRUE(Row(data, kind));
     EXPECT_EQ(data, PathForm(m_saver, CBKObjectData::placeCentre, 0));
     EXPECT_EQ(kind, CBKObjectData::kKindSaver);
+
+    // The next editor opens on it and previews it at once; Cancel ends it.
+    m_editor.reset();
+    CBKEditorDialog& again = OpenEditor();
+    ASSERT_NE(again.m_pGraphicPage, nullptr);
+    EXPECT_EQ(again.m_pGraphicPage->m_nPreviewKind, CBKGraphicDialog::previewSaver);
+    const DWORD next = again.m_pGraphicPage->m_PreviewProcess.dwProcessId;
+    ASSERT_NE(next, 0u);
+    EXPECT_FALSE(ProcessGone(next));
+    Click(*again.m_pGraphicPage, IDCANCEL);
+    EXPECT_TRUE(ProcessGone(next));
 }
 
 TEST_F(BackgroundPreview, EveryEndOfThePageEndsTheSaver)

@@ -5,7 +5,13 @@
 #include "editor/editors/MaterialPreview.h"
 #include "engine/media/CDIBitmap.h"
 #include "platform/framework/CColorDialog.h"
+#include "platform/framework/CFileDialog.h"
+#include "support/TestProfile.h"
 #include "platform/gdi/CDC.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/window/ShellDrop.h"
+#include "support/ByteFiles.h"
+#include "support/MediaFixtures.h"
 #include "support/PictureBuilders.h"
 #include "editor/editors/BackgroundEditorFixture.h"
 
@@ -134,6 +140,7 @@ TEST_F(BackgroundEditor, ColourPageWritesOnlyAChangedColour)
     {
         CBKEditorDialog& dlg = OpenEditor();
         Click(*dlg.m_pColorPage, IDC_BK_PREVIEW);
+        Screenshot(dlg, "bkedit-colour-chosen.png");
         Click(*dlg.m_pColorPage, IDOK);
         EXPECT_TRUE(Closed(dlg));
     }
@@ -158,6 +165,11 @@ TEST_F(BackgroundEditor, SwitchingKindsSwapsThePagesAndTheEditorFollowsTheirHeig
     };
     auto colour = heightWith(dlg.m_pColorPage);
     EXPECT_EQ(colour.first, colour.second);
+    // The combo's tooltip is its own, not that of the other dialogs'
+    // control with the same number.
+    std::string tip;
+    ASSERT_TRUE(vel::ToolTipTextForTest(Item(dlg, IDC_BK_KIND), tip));
+    EXPECT_EQ(tip, "背景の種類を選択してください。");
 
     ChooseKind(dlg, CBKEditorDialog::itemFile);
     ASSERT_NE(dlg.m_pGraphicPage, nullptr);
@@ -166,6 +178,8 @@ TEST_F(BackgroundEditor, SwitchingKindsSwapsThePagesAndTheEditorFollowsTheirHeig
     // A new file page: centred, the other two off.
     EXPECT_EQ(::SendMessage(Item(*dlg.m_pGraphicPage, IDC_BK_CENTRE), BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_EQ(::SendMessage(Item(*dlg.m_pGraphicPage, IDC_BK_FIT), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    ASSERT_TRUE(vel::ToolTipTextForTest(Item(*dlg.m_pGraphicPage, IDC_BK_TILE), tip));
+    EXPECT_EQ(tip, "画像をタイル張りに表示します。");
     auto file = heightWith(dlg.m_pGraphicPage);
     EXPECT_EQ(file.first, file.second);
     EXPECT_GT(file.first, colour.first);
@@ -207,7 +221,22 @@ TEST_F(BackgroundEditor, FilePageWritesThePathRowWithItsPlacement)
     CBKEditorDialog& dlg = OpenEditor();
     ChooseKind(dlg, CBKEditorDialog::itemFile);
     CBKGraphicDialog& page = *dlg.m_pGraphicPage;
-    SetText(page, IDC_BK_PATH, picture.c_str());
+    // Browsed: the path comes into the field and is previewed.
+    TestProfile profile;
+    std::vector<vel::FileDialogRequest> asked;
+    vel::FileDialogHook previous = vel::SetFileDialogHook([&](const vel::FileDialogRequest& request) {
+        asked.push_back(request);
+        vel::FileDialogAnswer answer;
+        answer.ok = true;
+        answer.paths.push_back(picture);
+        return answer;
+    });
+    Click(page, IDC_BK_BROWSE);
+    vel::SetFileDialogHook(previous);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].hostFilter.find("*.scr"), std::string::npos);
+    EXPECT_EQ(Text(page, IDC_BK_PATH), picture);
+    EXPECT_EQ(page.m_nPreviewKind, CBKGraphicDialog::previewPicture);
     Click(page, IDC_BK_TILE);
     EXPECT_EQ(page.m_nTile, 0);
     EXPECT_EQ(page.m_nCentre, -1);
@@ -325,4 +354,41 @@ TEST_F(BackgroundEditor, RunsModallyAndTellsWhetherTheRowWasWritten)
     std::string data, kind;
     ASSERT_TRUE(Row(data, kind));
     EXPECT_EQ(data, U32(RGB(40, 50, 60)));
+}
+
+TEST_F(BackgroundEditor, MoviePreviewLoopsAndAnUnusableMovieIsSaid)
+{
+    OpenTable(U32(0), CBKObjectData::kKindColour);
+    WriteBytes(m_folder / "fake.avi", Bytes(64, 'x'));
+    CBKEditorDialog& dlg = OpenEditor();
+    ChooseKind(dlg, CBKEditorDialog::itemFile);
+    CBKGraphicDialog& page = *dlg.m_pGraphicPage;
+
+    SetText(page, IDC_BK_PATH, (m_folder / "fake.avi").c_str());
+    vel::ProcessPendingEvents();
+    ASSERT_FALSE(m_boxes.Shown().empty());
+    EXPECT_STREQ(m_boxes.Shown().back().text, "この動画ファイルは、使用できません！");
+    EXPECT_EQ(vel::TimerIntervalForTest(page.m_hWnd, CBKGraphicDialog::kMovieTimer), 0u);
+
+    // A dropped movie: timer 200 every 100 ms, the position the time since
+    // the start modulo the length (a 400 ms movie, 700 ms on: 300 ms).
+    vel::SetTickCountOverride(5000);
+    vel::DropFilesForTest(page.m_hWnd, {veltest::MediaFixture("movie.avi")}, POINT{3, 3});
+    vel::ProcessPendingEvents();
+    EXPECT_EQ(Text(page, IDC_BK_PATH), veltest::MediaFixture("movie.avi"));
+    EXPECT_EQ(page.m_nPreviewKind, CBKGraphicDialog::previewMovie);
+    EXPECT_EQ(vel::TimerIntervalForTest(page.m_hWnd, CBKGraphicDialog::kMovieTimer), 100u);
+    vel::SetTickCountOverride(5700);
+    EXPECT_EQ(page.DrawMovieFrame(), 300);
+    vel::ClearTickCountOverride();
+
+    // Fit, then OK: the movie row; the preview is stopped.
+    Click(page, IDC_BK_FIT);
+    Click(page, IDOK);
+    EXPECT_TRUE(Closed(dlg));
+    EXPECT_EQ(vel::TimerIntervalForTest(page.m_hWnd, CBKGraphicDialog::kMovieTimer), 0u);
+    std::string data, kind;
+    ASSERT_TRUE(Row(data, kind));
+    EXPECT_EQ(data, PathForm(veltest::MediaFixture("movie.avi"), CBKObjectData::placeFit, 0));
+    EXPECT_EQ(kind, CBKObjectData::kKindMovie);
 }
