@@ -23,6 +23,9 @@
 #include "engine/database/ProjectGlobals.h"
 #include "engine/database/SceneLists.h"
 #include "engine/database/TempFiles.h"
+#include "engine/media/CClockSurface.h"
+#include "engine/media/CContinuousPicture.h"
+#include "engine/media/CTextSurface.h"
 #include "platform/framework/CDialog.h"
 #include "platform/registry/Registry.h"
 #include "platform/resources/Resources.h"
@@ -369,6 +372,20 @@ TEST_F(CreateWindowTest, EachKindGivesItsRowAndAPlacementAtRowZeroWithItsScriptA
         ASSERT_NE(placed->m_pObject, nullptr);
         EXPECT_EQ(Str(placed->m_pObject->m_strName), name);
         EXPECT_EQ(placed->m_pObject->m_nLoadResult, 0);
+        const std::string kind = c.kind;
+        if (kind == "strings") {
+            ASSERT_NE(placed->m_pObject->m_pText, nullptr);
+            EXPECT_EQ(Str(placed->m_pObject->m_pText->m_Text), "ここに、テキストを入力して下さい。");
+        } else if (kind == "watch") {
+            ASSERT_NE(placed->m_pObject->m_pClock, nullptr);
+            EXPECT_EQ(placed->m_pObject->m_pClock->m_Format, 0);
+        } else if (kind == "連続画像") {
+            EXPECT_EQ(placed->m_pObject->m_bSubFolders, 1);
+            ASSERT_NE(placed->m_pObject->m_pContinuousPicture, nullptr);
+            EXPECT_GT(placed->m_pObject->m_pContinuousPicture->GetSize(), 1);
+        } else if (kind != "wav") {
+            EXPECT_GT(placed->m_pObject->GetMediaWidth(), 0);
+        }
         // One snapshot, taken before the rows were written.
         EXPECT_TRUE(g_ProjectFlags & kProjectModified);
         EXPECT_EQ(GetUndoStoreState().index, snapshots + 1);
