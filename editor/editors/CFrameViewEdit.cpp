@@ -713,8 +713,11 @@ void CFrameView::FreeDragPicture()
 BOOL CFrameView::StartRowDrag(CPoint point)
 {
     FreeDragPicture();
+    // As wide as the name column, and as high as the rows it shows, within
+    // the rows' area: the rest of the picture would show as a white block.
     const int cx = std::max(1, m_nNameColumnWidth);
-    const int cy = std::max(1, m_cyClient - m_nHeaderBaseHeight - 2);
+    const int rows = g_pSelection ? static_cast<int>(g_pSelection->GetCount()) : 0;
+    const int cy = std::max(1, std::min(m_cyClient - m_nHeaderBaseHeight - 2, rows * (m_nRowHeight + 1)));
     HDC screen = ::GetDC(nullptr);
     HDC dc = ::CreateCompatibleDC(screen);
     m_hDragPicture = ::CreateCompatibleBitmap(screen, cx, cy);

@@ -11,6 +11,7 @@
 #include "engine/media/CSoundClip.h"
 #include "platform/framework/COleDataSource.h"
 #include "platform/window/Clipboard.h"
+#include "support/FinishProcess.h"
 #include "support/RecordFileBuilder.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TempFolder.h"
@@ -497,6 +498,41 @@ TEST_F(TimelineEditTest, ControlClickToggles)
     EXPECT_EQ(Selection(), (std::vector<int>{0, 2}));
     m_pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(60, RowY(0)));
     EXPECT_EQ(Selection(), (std::vector<int>{2}));
+}
+
+// Pictures for a person to look at, when asked for: the context menu with
+// every item, and rows being dragged. Both run loops of their own, so the
+// screen is grabbed by a second process while they are open.
+TEST_F(TimelineEditTest, ScreenshotsOfTheContextMenuAndARowDrag)
+{
+    const char* dir = std::getenv("VEL_SCREENSHOT_DIR");
+    if (!dir)
+        GTEST_SKIP() << "no screenshots asked for";
+    OpenFive();
+    auto grabLater = [&](const std::string& name, bool escape) {
+        std::string script = std::string("sleep 1; ") + VEL_GRAB_SCREEN_TOOL + " '" + dir + "/" + name + "'";
+        if (escape)
+            script += std::string("; ") + VEL_SEND_KEY_TOOL + " Escape";
+        PROCESS_INFORMATION pi = {};
+        EXPECT_TRUE(vel::CreateProcessWithArgs("/bin/sh", {"sh", "-c", script}, &pi));
+        return pi;
+    };
+    Select({0});
+    m_pView->SetCurrentFrame(5, 1, 0);
+    m_pView->OnKeyCopy();
+    PROCESS_INFORMATION grab = grabLater("timeline-context-menu.png", true);
+    m_pView->ShowContextMenu(200, RowY(0));
+    FinishProcess(grab, 20000);
+
+    Select({1, 2});
+    m_pView->SetCurrentFrame(1, 1, 0);
+    HWND h = m_pView->m_hWnd;
+    vel::ScriptDragForTest({vel::DragStep::MoveTo(h, 60, RowY(3)), vel::DragStep::MoveTo(h, 70, RowY(4) + 6),
+                            vel::DragStep::WaitFor(2500), vel::DragStep::DropAt(h, 70, RowY(4))});
+    grab = grabLater("timeline-row-drag.png", false);
+    vel::MouseDownForTest(h, VK_LBUTTON, 60, RowY(1));
+    vel::MouseUpForTest(h, VK_LBUTTON, 70, RowY(4));
+    FinishProcess(grab, 20000);
 }
 
 } // namespace
