@@ -500,6 +500,32 @@ TEST_F(TimelineEditTest, ControlClickToggles)
     EXPECT_EQ(Selection(), (std::vector<int>{2}));
 }
 
+// The timeline's key table: letters and control keys reach its commands.
+TEST_F(TimelineEditTest, KeyTableReachesTheCommands)
+{
+    OpenProject({{"picture", 0, kPictureKeys}});
+    Select({0});
+    HWND view = m_pView->m_hWnd;
+    ::SetFocus(view);
+    m_pView->SetCurrentFrame(1, 1, 0);
+    struct Case {
+        UINT key, modifiers;
+        int frame;
+    } moves[] = {{'N', 0, 5}, {'N', 0, 30}, {'B', 0, 5}, {VK_RIGHT, MK_CONTROL, 30}, {VK_LEFT, MK_CONTROL, 5}};
+    for (const Case& c : moves) {
+        vel::PressKeyForTest(view, c.key, c.modifiers);
+        EXPECT_EQ(m_pView->GetCurrentFrame(), c.frame) << c.key;
+    }
+    vel::PressKeyForTest(view, 'C', MK_CONTROL);
+    EXPECT_TRUE(m_pView->CanPasteKey());
+    ScriptedMessageBoxes boxes;
+    boxes.Answer(IDCANCEL);
+    vel::PressKeyForTest(view, VK_DELETE);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(std::string(boxes.Shown()[0].text), std::string("このキーを削除します。"));
+    EXPECT_EQ(Keys(Program(0)), (std::vector<int>{0, 5, 30}));
+}
+
 // Pictures for a person to look at, when asked for: the context menu with
 // every item, and rows being dragged. Both run loops of their own, so the
 // screen is grabbed by a second process while they are open.
