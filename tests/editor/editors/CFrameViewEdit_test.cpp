@@ -2,6 +2,7 @@
 // adding placements, the key clipboard, deleting, moving rows and keys, and
 // moving between keys.
 #include "editor/editors/CFrameView.h"
+#include "editor/editors/MaterialDragData.h"
 #include "editor/editors/TimelineBlocks.h"
 #include "editor/editors/TimelineFixture.h"
 #include "engine/database/CEnvironmentSet.h"
@@ -9,6 +10,7 @@
 #include "engine/database/CWorldObjectTableSet.h"
 #include "engine/media/CMovieClip.h"
 #include "engine/media/CSoundClip.h"
+#include "platform/framework/COleDataObject.h"
 #include "platform/framework/COleDataSource.h"
 #include "platform/window/Clipboard.h"
 #include "support/FinishProcess.h"
@@ -524,6 +526,35 @@ TEST_F(TimelineEditTest, KeyTableReachesTheCommands)
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(std::string(boxes.Shown()[0].text), std::string("このキーを削除します。"));
     EXPECT_EQ(Keys(Program(0)), (std::vector<int>{0, 5, 30}));
+}
+
+// A material dragged from the materials list onto a frame gets a placement
+// there, selected; a row block while no row drag of this view runs is
+// refused.
+TEST_F(TimelineEditTest, MaterialDroppedOnAFrameIsPlacedThere)
+{
+    OpenProject({{"a", 0, kPictureKeys}});
+    COleDataSource source;
+    source.CacheGlobalData(static_cast<CLIPFORMAT>(GetMaterialDragFormat()), MakeMaterialDragBlock(Material(2)));
+    COleDataObject data;
+    data.AttachSource(&source);
+    const CPoint at(FrameX(12), RowY(0));
+    EXPECT_EQ(m_pView->OnDragOver(&data, 0, at), DROPEFFECT(DROPEFFECT_COPY));
+    EXPECT_TRUE(m_pView->OnDrop(&data, DROPEFFECT_COPY, at));
+    ASSERT_EQ(g_ProgramList.GetSize(), 2);
+    EXPECT_EQ(Program(0)->m_pObject, Material(2));
+    EXPECT_EQ(Keys(Program(0)), (std::vector<int>{0, 12}));
+    EXPECT_EQ(Selection(), std::vector<int>{0});
+
+    COleDataSource rows;
+    rows.CacheGlobalData(static_cast<CLIPFORMAT>(RegisterClipboardFormat(kRowDragFormatName)),
+                         MakeRowDragBlock(1, 1, m_pView->m_nDragSerial));
+    COleDataObject rowData;
+    rowData.AttachSource(&rows);
+    Select({1});
+    EXPECT_EQ(m_pView->OnDragEnter(&rowData, 0, CPoint(60, RowY(0))), DROPEFFECT(DROPEFFECT_NONE));
+    EXPECT_FALSE(m_pView->OnDrop(&rowData, DROPEFFECT_COPY, CPoint(60, RowY(0))));
+    EXPECT_EQ(ListEvents(), (std::vector<std::string>{std::string(Material(2)->m_strName), "a"}));
 }
 
 // Pictures for a person to look at, when asked for: the context menu with
