@@ -136,6 +136,8 @@ void CFrameView::AddNewProgram(CObjectData* pObject, int x, int y, int nMode)
                 SetCurrentFrame(frame, 1, 0);
             }
         }
+        if (g_pWorldObjectTableSet == nullptr)
+            return;
         if (m_nCurrentFrame < 0)
             SetCurrentFrame(1, 1, 0);
         // A current frame scrolled out of view: the timeline goes to it, so
@@ -160,8 +162,6 @@ void CFrameView::AddNewProgram(CObjectData* pObject, int x, int y, int nMode)
         const CString name = pObject->m_strName;
         SaveUndoSnapshot("DB_WRS_AddProgram", "CFrameView::AddNewProgram1", "CFrameView::AddNewProgram2");
         CWorldObjectTableSet* table = g_pWorldObjectTableSet;
-        if (table == nullptr)
-            return;
         table->InsertFront(name, name, CWorldObjectTableSet::kPositionText, script, CByteArray());
         // The rows moved up by one; so do the placements that stand for them.
         for (INT_PTR i = 0; i < g_ProgramList.GetSize(); ++i)

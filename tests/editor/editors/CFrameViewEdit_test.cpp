@@ -13,6 +13,7 @@
 #include "platform/framework/COleDataObject.h"
 #include "platform/framework/COleDataSource.h"
 #include "platform/window/Clipboard.h"
+#include "platform/window/Menus.h"
 #include "support/FinishProcess.h"
 #include "support/RecordFileBuilder.h"
 #include "support/ScriptedMessageBoxes.h"
@@ -555,6 +556,22 @@ TEST_F(TimelineEditTest, MaterialDroppedOnAFrameIsPlacedThere)
     EXPECT_EQ(m_pView->OnDragEnter(&rowData, 0, CPoint(60, RowY(0))), DROPEFFECT(DROPEFFECT_NONE));
     EXPECT_FALSE(m_pView->OnDrop(&rowData, DROPEFFECT_COPY, CPoint(60, RowY(0))));
     EXPECT_EQ(ListEvents(), (std::vector<std::string>{std::string(Material(2)->m_strName), "a"}));
+}
+
+// A right click selects the row and opens the context menu, whose choice
+// runs at once.
+TEST_F(TimelineEditTest, RightClickOpensTheContextMenu)
+{
+    OpenFive();
+    m_pView->SetCurrentFrame(1, 1, 0);
+    vel::ChoosePopupItemForTest(ID_KEY_NEXT);
+    vel::MouseDownForTest(m_pView->m_hWnd, VK_RBUTTON, 60, RowY(2));
+    vel::MouseUpForTest(m_pView->m_hWnd, VK_RBUTTON, 60, RowY(2));
+    for (int i = 0; i < 5; ++i)
+        vel::ProcessPendingEvents();
+    vel::ChoosePopupItemForTest(-1);
+    EXPECT_EQ(Selection(), std::vector<int>{2});
+    EXPECT_EQ(m_pView->GetCurrentFrame(), 5);
 }
 
 // Pictures for a person to look at, when asked for: the context menu with
