@@ -451,6 +451,25 @@ TEST_F(TimelineEditTest, KeyDropOntoAKeyAsksFirst)
     EXPECT_NE(WorldScript(0).find("key(8,"), std::string::npos);
 }
 
+// A key dragged through the drag loop: the press on the key at the current
+// frame of the focused row, the release over another frame of that row.
+TEST_F(TimelineEditTest, KeyDragThroughTheDragLoop)
+{
+    OpenProject({{"picture", 0, kPictureKeys}});
+    Select({0});
+    m_pView->SetCurrentFrame(5, 1, 0);
+    HWND h = m_pView->m_hWnd;
+    for (int i = 0; i < 5; ++i)
+        vel::ProcessPendingEvents();
+    vel::ScriptDragForTest({vel::DragStep::MoveTo(h, FrameX(7), RowY(0)), vel::DragStep::MoveTo(h, FrameX(9), RowY(0)),
+                            vel::DragStep::DropAt(h, FrameX(9), RowY(0))});
+    vel::MouseDownForTest(h, VK_LBUTTON, FrameX(5), RowY(0));
+    vel::MouseUpForTest(h, VK_LBUTTON, FrameX(9), RowY(0));
+    EXPECT_EQ(Keys(Program(0)), (std::vector<int>{0, 9, 30}));
+    EXPECT_EQ(m_pView->GetCurrentFrame(), 9);
+    EXPECT_EQ(m_pView->m_hDragImage, nullptr);
+}
+
 // Next and previous key skip the frame-0 key, wrap, and never choose a key
 // beyond the last frame.
 TEST_F(TimelineEditTest, NextAndPreviousKeyWrap)
