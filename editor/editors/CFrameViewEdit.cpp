@@ -900,7 +900,10 @@ void CFrameView::OnDragLeave()
 
 BOOL CFrameView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll)
 {
-    if (!m_hDragImage || !bDoScroll)
+    // Outside a drag the view scrolls as any scrolling view does.
+    if (!m_hDragImage)
+        return CScrollView::OnScrollBy(sizeScroll, bDoScroll);
+    if (!bDoScroll)
         return TRUE;
     if (sizeScroll.cx < 0)
         Scroll(SB_HORZ, SB_LINEUP);

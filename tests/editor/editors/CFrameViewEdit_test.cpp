@@ -470,6 +470,27 @@ TEST_F(TimelineEditTest, KeyDragThroughTheDragLoop)
     EXPECT_EQ(m_pView->m_hDragImage, nullptr);
 }
 
+// While a drag image is shown, a scroll request of the drag is one step:
+// five frames sideways, one row up or down.
+TEST_F(TimelineEditTest, DragScrollingStepsFiveFrames)
+{
+    std::vector<Row> rows(20, Row{"p", 0, kPictureKeys});
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i].event = "p" + std::to_string(i);
+    OpenProject(rows);
+    m_pView->m_hDragImage = ImageList_Create(8, 8, ILC_COLOR24, 1, 1);
+    m_pView->OnScrollBy(CSize(3, 0));
+    EXPECT_EQ(m_pView->m_nHPos, 5);
+    m_pView->OnScrollBy(CSize(-1, 0));
+    EXPECT_EQ(m_pView->m_nHPos, 0);
+    m_pView->OnScrollBy(CSize(0, 7));
+    EXPECT_EQ(m_pView->m_nVPos, 1);
+    m_pView->OnScrollBy(CSize(0, -7));
+    EXPECT_EQ(m_pView->m_nVPos, 0);
+    ImageList_Destroy(m_pView->m_hDragImage);
+    m_pView->m_hDragImage = nullptr;
+}
+
 // Next and previous key skip the frame-0 key, wrap, and never choose a key
 // beyond the last frame.
 TEST_F(TimelineEditTest, NextAndPreviousKeyWrap)
