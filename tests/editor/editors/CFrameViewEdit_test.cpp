@@ -491,6 +491,23 @@ TEST_F(TimelineEditTest, DragScrollingStepsFiveFrames)
     m_pView->m_hDragImage = nullptr;
 }
 
+// The name column's edge is dragged to a new width, never below the
+// number field and the thumbnail.
+TEST_F(TimelineEditTest, NameColumnEdgeResizes)
+{
+    OpenFive();
+    const int edge = m_pView->m_nNameColumnWidth;
+    m_pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(edge, RowY(1)));
+    EXPECT_EQ(m_pView->m_bResizing, 1);
+    m_pView->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(220, RowY(1)));
+    EXPECT_EQ(m_pView->m_nNameColumnWidth, 220);
+    m_pView->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(10, RowY(1)));
+    EXPECT_EQ(m_pView->m_nNameColumnWidth, m_pView->m_nNumberFieldWidth + m_pView->m_nRowHeight);
+    m_pView->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(10, RowY(1)));
+    EXPECT_EQ(m_pView->m_bResizing, 0);
+    EXPECT_TRUE(Selection().empty()) << "a press on the edge selects nothing";
+}
+
 // Next and previous key skip the frame-0 key, wrap, and never choose a key
 // beyond the last frame.
 TEST_F(TimelineEditTest, NextAndPreviousKeyWrap)
