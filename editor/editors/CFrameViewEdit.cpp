@@ -78,6 +78,21 @@ std::vector<int> SortedSelection()
     return rows;
 }
 
+// The key line on the clipboard, only from a whole block that this program
+// put there.
+BOOL ReadClipboardKeyLine(UINT format, CString& line)
+{
+    COleDataObject data;
+    if (!format || !data.AttachClipboard() || !data.IsDataAvailable(static_cast<CLIPFORMAT>(format)) ||
+        !vel::IsClipboardDataOurs(format))
+        return FALSE;
+    HGLOBAL h = data.GetGlobalData(static_cast<CLIPFORMAT>(format));
+    BOOL ok = ReadKeyClipBlock(h, line);
+    if (h)
+        GlobalFree(h);
+    return ok;
+}
+
 CString WithLineEnd(const CString& line)
 {
     if (line.GetLength() >= 2 && line.Right(2) == "\r\n")
@@ -180,7 +195,8 @@ void CFrameView::AddNewProgramAndSelect(CObjectData* pObject, int x, int y, int 
     const INT_PTR before = g_ProgramList.GetSize();
     AddNewProgram(pObject, x, y, nMode);
     ReloadPrograms();
-    if (g_ProgramList.GetSize() > before || (before == 0 && g_ProgramList.GetSize() > 0))
+    // The new placement is row 0 (its row has ID 0).
+    if (g_ProgramList.GetSize() > before)
         SelectProgram(0, 1, 0, 0);
 }
 
@@ -203,16 +219,8 @@ BOOL CFrameView::CanPasteKey()
 {
     if (FocusedProgram() == nullptr || !m_cfKeyClip)
         return FALSE;
-    COleDataObject data;
-    if (!data.AttachClipboard() || !data.IsDataAvailable(static_cast<CLIPFORMAT>(m_cfKeyClip)) ||
-        !vel::IsClipboardDataOurs(m_cfKeyClip))
-        return FALSE;
-    HGLOBAL h = data.GetGlobalData(static_cast<CLIPFORMAT>(m_cfKeyClip));
     CString line;
-    BOOL ok = ReadKeyClipBlock(h, line);
-    if (h)
-        GlobalFree(h);
-    return ok;
+    return ReadClipboardKeyLine(m_cfKeyClip, line);
 }
 
 BOOL CFrameView::CopyKey()
@@ -258,18 +266,8 @@ void CFrameView::OnKeyPaste()
     const BOOL at = CanCopyKey();
     // Only a whole key line that this program put on the clipboard.
     CString copied;
-    {
-        COleDataObject data;
-        if (!data.AttachClipboard() || !data.IsDataAvailable(static_cast<CLIPFORMAT>(m_cfKeyClip)) ||
-            !vel::IsClipboardDataOurs(m_cfKeyClip))
-            return;
-        HGLOBAL h = data.GetGlobalData(static_cast<CLIPFORMAT>(m_cfKeyClip));
-        BOOL ok = ReadKeyClipBlock(h, copied);
-        if (h)
-            GlobalFree(h);
-        if (!ok)
-            return;
-    }
+    if (!ReadClipboardKeyLine(m_cfKeyClip, copied))
+        return;
     if (at && Ask(m_hWnd, "以前のキーに上書きしますか？") != IDOK)
         return;
     const int comma = copied.Find(',');
