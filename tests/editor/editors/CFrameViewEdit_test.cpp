@@ -10,6 +10,7 @@
 #include "engine/database/CWorldObjectTableSet.h"
 #include "engine/media/CMovieClip.h"
 #include "engine/media/CSoundClip.h"
+#include "engine/media/CTextSurface.h"
 #include "platform/framework/COleDataObject.h"
 #include "platform/framework/COleDataSource.h"
 #include "platform/window/Clipboard.h"
@@ -193,6 +194,36 @@ TEST_F(TimelineEditTest, NewPlacementsGetTheirKindsScript)
         DestroyView();
         DeleteAllPrograms();
     }
+}
+
+// A text placed on the workspace at (40, 25) is hidden at frame 0 and shown
+// there from the current frame on.
+TEST_F(TimelineEditTest, ATextPlacedOnTheWorkspaceShowsFromTheCurrentFrame)
+{
+    LOGFONT lf{};
+    lf.lfHeight = -12;
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = SHIFTJIS_CHARSET;
+    CTextSurface surface;
+    surface.SetText("文字", &lf, RGB(255, 0, 0), 0, 0);
+    CByteArray blob;
+    surface.Serialize(blob);
+    g_ObjectList.Add(new CObjectData(nullptr, DWORD(g_ObjectList.GetSize()), "text", blob, "strings", ""));
+    ASSERT_NE(Material(3)->m_pText, nullptr);
+    OpenProject({{"a", 0, kPictureKeys}});
+    m_pView->SetCurrentFrame(7, 1, 0);
+    m_pView->AddNewProgramAndSelect(Material(3), 40, 25, 2);
+    ASSERT_EQ(g_ProgramList.GetSize(), 2);
+    CProgramData* p = Program(0);
+    p->ResetState();
+    p->SeekFrame(0, 0, TRUE);
+    EXPECT_FALSE(p->m_nStateFlags & CProgramData::stateShown);
+    p->SeekFrame(7, 0, TRUE);
+    EXPECT_TRUE(p->m_nStateFlags & CProgramData::stateShown);
+    POINT pt = {0, 0};
+    p->GetPosition(pt);
+    EXPECT_EQ(pt.x, 40);
+    EXPECT_EQ(pt.y, 25);
 }
 
 // A file added while the timeline shows other frames still gets its
