@@ -51,6 +51,7 @@ BEGIN_MESSAGE_MAP(CFrameEditerDialog, CBaseDialog)
     ON_BN_CLICKED(IDC_FE_STOP, OnStop)
     ON_BN_CLICKED(ID_FE_PLAYSETTINGS, OnPlaySettings)
     ON_BN_CLICKED(IDC_FE_SECONDS, OnHeadTimeViewCheck)
+    ON_BN_CLICKED(ID_FE_EDITMATERIAL, OnEditMaterial)
     ON_BN_CLICKED(ID_FE_KEYEDIT, OnKeyEdit)
     ON_BN_CLICKED(ID_FE_PREVKEY, OnPrevKey)
     ON_BN_CLICKED(ID_FE_NEXTKEY, OnNextKey)
@@ -159,6 +160,12 @@ void CFrameEditerDialog::RefreshFrameView()
 {
     if (m_pFrameView && m_pFrameView->GetSafeHwnd())
         m_pFrameView->ReloadPrograms();
+}
+
+void CFrameEditerDialog::OnEditMaterial()
+{
+    if (m_pFrameView && m_pFrameView->GetSafeHwnd())
+        m_pFrameView->OnEditMaterial();
 }
 
 void CFrameEditerDialog::AddNewProgram(CObjectData* pObject, int x, int y, int nMode)

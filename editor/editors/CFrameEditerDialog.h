@@ -55,6 +55,8 @@ protected:
     void OnClose();
     void OnDestroy();
     void OnDropFiles(HDROP hDrop);
+    // The material editor of the timeline's focused placement.
+    void OnEditMaterial();
     void OnKeyEdit() { ForwardToOwner(32778); }
     void OnPrevKey() { ForwardToOwner(32782); }
     void OnNextKey() { ForwardToOwner(32783); }

@@ -78,6 +78,21 @@ std::vector<int> SortedSelection()
     return rows;
 }
 
+// The key line on the clipboard, only from a whole block that this program
+// put there.
+BOOL ReadClipboardKeyLine(UINT format, CString& line)
+{
+    COleDataObject data;
+    if (!format || !data.AttachClipboard() || !data.IsDataAvailable(static_cast<CLIPFORMAT>(format)) ||
+        !vel::IsClipboardDataOurs(format))
+        return FALSE;
+    HGLOBAL h = data.GetGlobalData(static_cast<CLIPFORMAT>(format));
+    BOOL ok = ReadKeyClipBlock(h, line);
+    if (h)
+        GlobalFree(h);
+    return ok;
+}
+
 CString WithLineEnd(const CString& line)
 {
     if (line.GetLength() >= 2 && line.Right(2) == "\r\n")
@@ -136,6 +151,8 @@ void CFrameView::AddNewProgram(CObjectData* pObject, int x, int y, int nMode)
                 SetCurrentFrame(frame, 1, 0);
             }
         }
+        if (g_pWorldObjectTableSet == nullptr)
+            return;
         if (m_nCurrentFrame < 0)
             SetCurrentFrame(1, 1, 0);
         // A current frame scrolled out of view: the timeline goes to it, so
@@ -160,8 +177,6 @@ void CFrameView::AddNewProgram(CObjectData* pObject, int x, int y, int nMode)
         const CString name = pObject->m_strName;
         SaveUndoSnapshot("DB_WRS_AddProgram", "CFrameView::AddNewProgram1", "CFrameView::AddNewProgram2");
         CWorldObjectTableSet* table = g_pWorldObjectTableSet;
-        if (table == nullptr)
-            return;
         table->InsertFront(name, name, CWorldObjectTableSet::kPositionText, script, CByteArray());
         // The rows moved up by one; so do the placements that stand for them.
         for (INT_PTR i = 0; i < g_ProgramList.GetSize(); ++i)
@@ -180,7 +195,8 @@ void CFrameView::AddNewProgramAndSelect(CObjectData* pObject, int x, int y, int 
     const INT_PTR before = g_ProgramList.GetSize();
     AddNewProgram(pObject, x, y, nMode);
     ReloadPrograms();
-    if (g_ProgramList.GetSize() > before || (before == 0 && g_ProgramList.GetSize() > 0))
+    // The new placement is row 0 (its row has ID 0).
+    if (g_ProgramList.GetSize() > before)
         SelectProgram(0, 1, 0, 0);
 }
 
@@ -203,16 +219,8 @@ BOOL CFrameView::CanPasteKey()
 {
     if (FocusedProgram() == nullptr || !m_cfKeyClip)
         return FALSE;
-    COleDataObject data;
-    if (!data.AttachClipboard() || !data.IsDataAvailable(static_cast<CLIPFORMAT>(m_cfKeyClip)) ||
-        !vel::IsClipboardDataOurs(m_cfKeyClip))
-        return FALSE;
-    HGLOBAL h = data.GetGlobalData(static_cast<CLIPFORMAT>(m_cfKeyClip));
     CString line;
-    BOOL ok = ReadKeyClipBlock(h, line);
-    if (h)
-        GlobalFree(h);
-    return ok;
+    return ReadClipboardKeyLine(m_cfKeyClip, line);
 }
 
 BOOL CFrameView::CopyKey()
@@ -258,18 +266,8 @@ void CFrameView::OnKeyPaste()
     const BOOL at = CanCopyKey();
     // Only a whole key line that this program put on the clipboard.
     CString copied;
-    {
-        COleDataObject data;
-        if (!data.AttachClipboard() || !data.IsDataAvailable(static_cast<CLIPFORMAT>(m_cfKeyClip)) ||
-            !vel::IsClipboardDataOurs(m_cfKeyClip))
-            return;
-        HGLOBAL h = data.GetGlobalData(static_cast<CLIPFORMAT>(m_cfKeyClip));
-        BOOL ok = ReadKeyClipBlock(h, copied);
-        if (h)
-            GlobalFree(h);
-        if (!ok)
-            return;
-    }
+    if (!ReadClipboardKeyLine(m_cfKeyClip, copied))
+        return;
     if (at && Ask(m_hWnd, "以前のキーに上書きしますか？") != IDOK)
         return;
     const int comma = copied.Find(',');
@@ -713,8 +711,11 @@ void CFrameView::FreeDragPicture()
 BOOL CFrameView::StartRowDrag(CPoint point)
 {
     FreeDragPicture();
+    // As wide as the name column, and as high as the rows it shows, within
+    // the rows' area: the rest of the picture would show as a white block.
     const int cx = std::max(1, m_nNameColumnWidth);
-    const int cy = std::max(1, m_cyClient - m_nHeaderBaseHeight - 2);
+    const int rows = g_pSelection ? static_cast<int>(g_pSelection->GetCount()) : 0;
+    const int cy = std::max(1, std::min(m_cyClient - m_nHeaderBaseHeight - 2, rows * (m_nRowHeight + 1)));
     HDC screen = ::GetDC(nullptr);
     HDC dc = ::CreateCompatibleDC(screen);
     m_hDragPicture = ::CreateCompatibleBitmap(screen, cx, cy);
@@ -897,7 +898,10 @@ void CFrameView::OnDragLeave()
 
 BOOL CFrameView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll)
 {
-    if (!m_hDragImage || !bDoScroll)
+    // Outside a drag the view scrolls as any scrolling view does.
+    if (!m_hDragImage)
+        return CScrollView::OnScrollBy(sizeScroll, bDoScroll);
+    if (!bDoScroll)
         return TRUE;
     if (sizeScroll.cx < 0)
         Scroll(SB_HORZ, SB_LINEUP);

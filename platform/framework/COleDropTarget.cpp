@@ -9,10 +9,12 @@
 
 namespace {
 
+// Never destroyed: drop targets that are members of static windows revoke
+// themselves while the program's statics go.
 std::map<HWND, COleDropTarget*>& Registered()
 {
-    static std::map<HWND, COleDropTarget*> targets;
-    return targets;
+    static auto* targets = new std::map<HWND, COleDropTarget*>();
+    return *targets;
 }
 
 vel::DragDropView* ViewOf(CWnd* pWnd) { return dynamic_cast<vel::DragDropView*>(pWnd); }

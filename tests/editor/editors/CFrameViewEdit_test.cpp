@@ -2,6 +2,7 @@
 // adding placements, the key clipboard, deleting, moving rows and keys, and
 // moving between keys.
 #include "editor/editors/CFrameView.h"
+#include "editor/editors/MaterialDragData.h"
 #include "editor/editors/TimelineBlocks.h"
 #include "editor/editors/TimelineFixture.h"
 #include "engine/database/CEnvironmentSet.h"
@@ -9,8 +10,12 @@
 #include "engine/database/CWorldObjectTableSet.h"
 #include "engine/media/CMovieClip.h"
 #include "engine/media/CSoundClip.h"
+#include "engine/media/CTextSurface.h"
+#include "platform/framework/COleDataObject.h"
 #include "platform/framework/COleDataSource.h"
 #include "platform/window/Clipboard.h"
+#include "platform/window/Menus.h"
+#include "support/FinishProcess.h"
 #include "support/RecordFileBuilder.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TempFolder.h"
@@ -189,6 +194,36 @@ TEST_F(TimelineEditTest, NewPlacementsGetTheirKindsScript)
         DestroyView();
         DeleteAllPrograms();
     }
+}
+
+// A text placed on the workspace at (40, 25) is hidden at frame 0 and shown
+// there from the current frame on.
+TEST_F(TimelineEditTest, ATextPlacedOnTheWorkspaceShowsFromTheCurrentFrame)
+{
+    LOGFONT lf{};
+    lf.lfHeight = -12;
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = SHIFTJIS_CHARSET;
+    CTextSurface surface;
+    surface.SetText("文字", &lf, RGB(255, 0, 0), 0, 0);
+    CByteArray blob;
+    surface.Serialize(blob);
+    g_ObjectList.Add(new CObjectData(nullptr, DWORD(g_ObjectList.GetSize()), "text", blob, "strings", ""));
+    ASSERT_NE(Material(3)->m_pText, nullptr);
+    OpenProject({{"a", 0, kPictureKeys}});
+    m_pView->SetCurrentFrame(7, 1, 0);
+    m_pView->AddNewProgramAndSelect(Material(3), 40, 25, 2);
+    ASSERT_EQ(g_ProgramList.GetSize(), 2);
+    CProgramData* p = Program(0);
+    p->ResetState();
+    p->SeekFrame(0, 0, TRUE);
+    EXPECT_FALSE(p->m_nStateFlags & CProgramData::stateShown);
+    p->SeekFrame(7, 0, TRUE);
+    EXPECT_TRUE(p->m_nStateFlags & CProgramData::stateShown);
+    POINT pt = {0, 0};
+    p->GetPosition(pt);
+    EXPECT_EQ(pt.x, 40);
+    EXPECT_EQ(pt.y, 25);
 }
 
 // A file added while the timeline shows other frames still gets its
@@ -447,6 +482,63 @@ TEST_F(TimelineEditTest, KeyDropOntoAKeyAsksFirst)
     EXPECT_NE(WorldScript(0).find("key(8,"), std::string::npos);
 }
 
+// A key dragged through the drag loop: the press on the key at the current
+// frame of the focused row, the release over another frame of that row.
+TEST_F(TimelineEditTest, KeyDragThroughTheDragLoop)
+{
+    OpenProject({{"picture", 0, kPictureKeys}});
+    Select({0});
+    m_pView->SetCurrentFrame(5, 1, 0);
+    HWND h = m_pView->m_hWnd;
+    for (int i = 0; i < 5; ++i)
+        vel::ProcessPendingEvents();
+    vel::ScriptDragForTest({vel::DragStep::MoveTo(h, FrameX(7), RowY(0)), vel::DragStep::MoveTo(h, FrameX(9), RowY(0)),
+                            vel::DragStep::DropAt(h, FrameX(9), RowY(0))});
+    vel::MouseDownForTest(h, VK_LBUTTON, FrameX(5), RowY(0));
+    vel::MouseUpForTest(h, VK_LBUTTON, FrameX(9), RowY(0));
+    EXPECT_EQ(Keys(Program(0)), (std::vector<int>{0, 9, 30}));
+    EXPECT_EQ(m_pView->GetCurrentFrame(), 9);
+    EXPECT_EQ(m_pView->m_hDragImage, nullptr);
+}
+
+// While a drag image is shown, a scroll request of the drag is one step:
+// five frames sideways, one row up or down.
+TEST_F(TimelineEditTest, DragScrollingStepsFiveFrames)
+{
+    std::vector<Row> rows(20, Row{"p", 0, kPictureKeys});
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i].event = "p" + std::to_string(i);
+    OpenProject(rows);
+    m_pView->m_hDragImage = ImageList_Create(8, 8, ILC_COLOR24, 1, 1);
+    m_pView->OnScrollBy(CSize(3, 0));
+    EXPECT_EQ(m_pView->m_nHPos, 5);
+    m_pView->OnScrollBy(CSize(-1, 0));
+    EXPECT_EQ(m_pView->m_nHPos, 0);
+    m_pView->OnScrollBy(CSize(0, 7));
+    EXPECT_EQ(m_pView->m_nVPos, 1);
+    m_pView->OnScrollBy(CSize(0, -7));
+    EXPECT_EQ(m_pView->m_nVPos, 0);
+    ImageList_Destroy(m_pView->m_hDragImage);
+    m_pView->m_hDragImage = nullptr;
+}
+
+// The name column's edge is dragged to a new width, never below the
+// number field and the thumbnail.
+TEST_F(TimelineEditTest, NameColumnEdgeResizes)
+{
+    OpenFive();
+    const int edge = m_pView->m_nNameColumnWidth;
+    m_pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(edge, RowY(1)));
+    EXPECT_EQ(m_pView->m_bResizing, 1);
+    m_pView->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(220, RowY(1)));
+    EXPECT_EQ(m_pView->m_nNameColumnWidth, 220);
+    m_pView->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(10, RowY(1)));
+    EXPECT_EQ(m_pView->m_nNameColumnWidth, m_pView->m_nNumberFieldWidth + m_pView->m_nRowHeight);
+    m_pView->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(10, RowY(1)));
+    EXPECT_EQ(m_pView->m_bResizing, 0);
+    EXPECT_TRUE(Selection().empty()) << "a press on the edge selects nothing";
+}
+
 // Next and previous key skip the frame-0 key, wrap, and never choose a key
 // beyond the last frame.
 TEST_F(TimelineEditTest, NextAndPreviousKeyWrap)
@@ -497,6 +589,112 @@ TEST_F(TimelineEditTest, ControlClickToggles)
     EXPECT_EQ(Selection(), (std::vector<int>{0, 2}));
     m_pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(60, RowY(0)));
     EXPECT_EQ(Selection(), (std::vector<int>{2}));
+}
+
+// The timeline's key table: letters and control keys reach its commands.
+TEST_F(TimelineEditTest, KeyTableReachesTheCommands)
+{
+    OpenProject({{"picture", 0, kPictureKeys}});
+    Select({0});
+    HWND view = m_pView->m_hWnd;
+    ::SetFocus(view);
+    m_pView->SetCurrentFrame(1, 1, 0);
+    struct Case {
+        UINT key, modifiers;
+        int frame;
+    } moves[] = {{'N', 0, 5}, {'N', 0, 30}, {'B', 0, 5}, {VK_RIGHT, MK_CONTROL, 30}, {VK_LEFT, MK_CONTROL, 5}};
+    for (const Case& c : moves) {
+        vel::PressKeyForTest(view, c.key, c.modifiers);
+        EXPECT_EQ(m_pView->GetCurrentFrame(), c.frame) << c.key;
+    }
+    vel::PressKeyForTest(view, 'C', MK_CONTROL);
+    EXPECT_TRUE(m_pView->CanPasteKey());
+    ScriptedMessageBoxes boxes;
+    boxes.Answer(IDCANCEL);
+    vel::PressKeyForTest(view, VK_DELETE);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(std::string(boxes.Shown()[0].text), std::string("このキーを削除します。"));
+    EXPECT_EQ(Keys(Program(0)), (std::vector<int>{0, 5, 30}));
+}
+
+// A material dragged from the materials list onto a frame gets a placement
+// there, selected; a row block while no row drag of this view runs is
+// refused.
+TEST_F(TimelineEditTest, MaterialDroppedOnAFrameIsPlacedThere)
+{
+    OpenProject({{"a", 0, kPictureKeys}});
+    COleDataSource source;
+    source.CacheGlobalData(static_cast<CLIPFORMAT>(GetMaterialDragFormat()), MakeMaterialDragBlock(Material(2)));
+    COleDataObject data;
+    data.AttachSource(&source);
+    const CPoint at(FrameX(12), RowY(0));
+    EXPECT_EQ(m_pView->OnDragOver(&data, 0, at), DROPEFFECT(DROPEFFECT_COPY));
+    EXPECT_TRUE(m_pView->OnDrop(&data, DROPEFFECT_COPY, at));
+    ASSERT_EQ(g_ProgramList.GetSize(), 2);
+    EXPECT_EQ(Program(0)->m_pObject, Material(2));
+    EXPECT_EQ(Keys(Program(0)), (std::vector<int>{0, 12}));
+    EXPECT_EQ(Selection(), std::vector<int>{0});
+
+    COleDataSource rows;
+    rows.CacheGlobalData(static_cast<CLIPFORMAT>(RegisterClipboardFormat(kRowDragFormatName)),
+                         MakeRowDragBlock(1, 1, m_pView->m_nDragSerial));
+    COleDataObject rowData;
+    rowData.AttachSource(&rows);
+    Select({1});
+    EXPECT_EQ(m_pView->OnDragEnter(&rowData, 0, CPoint(60, RowY(0))), DROPEFFECT(DROPEFFECT_NONE));
+    EXPECT_FALSE(m_pView->OnDrop(&rowData, DROPEFFECT_COPY, CPoint(60, RowY(0))));
+    EXPECT_EQ(ListEvents(), (std::vector<std::string>{std::string(Material(2)->m_strName), "a"}));
+}
+
+// A right click selects the row and opens the context menu, whose choice
+// runs at once.
+TEST_F(TimelineEditTest, RightClickOpensTheContextMenu)
+{
+    OpenFive();
+    m_pView->SetCurrentFrame(1, 1, 0);
+    vel::ChoosePopupItemForTest(ID_KEY_NEXT);
+    vel::MouseDownForTest(m_pView->m_hWnd, VK_RBUTTON, 60, RowY(2));
+    vel::MouseUpForTest(m_pView->m_hWnd, VK_RBUTTON, 60, RowY(2));
+    for (int i = 0; i < 5; ++i)
+        vel::ProcessPendingEvents();
+    vel::ChoosePopupItemForTest(-1);
+    EXPECT_EQ(Selection(), std::vector<int>{2});
+    EXPECT_EQ(m_pView->GetCurrentFrame(), 5);
+}
+
+// Pictures for a person to look at, when asked for: the context menu with
+// every item, and rows being dragged. Both run loops of their own, so the
+// screen is grabbed by a second process while they are open.
+TEST_F(TimelineEditTest, ScreenshotsOfTheContextMenuAndARowDrag)
+{
+    const char* dir = std::getenv("VEL_SCREENSHOT_DIR");
+    if (!dir)
+        GTEST_SKIP() << "no screenshots asked for";
+    OpenFive();
+    auto grabLater = [&](const std::string& name, bool escape) {
+        std::string script = std::string("sleep 1; ") + VEL_GRAB_SCREEN_TOOL + " '" + dir + "/" + name + "'";
+        if (escape)
+            script += std::string("; ") + VEL_SEND_KEY_TOOL + " Escape";
+        PROCESS_INFORMATION pi = {};
+        EXPECT_TRUE(vel::CreateProcessWithArgs("/bin/sh", {"sh", "-c", script}, &pi));
+        return pi;
+    };
+    Select({0});
+    m_pView->SetCurrentFrame(5, 1, 0);
+    m_pView->OnKeyCopy();
+    PROCESS_INFORMATION grab = grabLater("timeline-context-menu.png", true);
+    m_pView->ShowContextMenu(200, RowY(0));
+    FinishProcess(grab, 20000);
+
+    Select({1, 2});
+    m_pView->SetCurrentFrame(1, 1, 0);
+    HWND h = m_pView->m_hWnd;
+    vel::ScriptDragForTest({vel::DragStep::MoveTo(h, 60, RowY(3)), vel::DragStep::MoveTo(h, 70, RowY(4) + 6),
+                            vel::DragStep::WaitFor(2500), vel::DragStep::DropAt(h, 70, RowY(4))});
+    grab = grabLater("timeline-row-drag.png", false);
+    vel::MouseDownForTest(h, VK_LBUTTON, 60, RowY(1));
+    vel::MouseUpForTest(h, VK_LBUTTON, 70, RowY(4));
+    FinishProcess(grab, 20000);
 }
 
 } // namespace

@@ -188,4 +188,21 @@ TEST_F(ProcessTest, ChildSeesTheArgumentsItWasGiven)
     EXPECT_EQ(lines.substr(start), "--\nargs\n" + out + "\na b\n表\n表\\\nq\"uote\n\n\\\\x\\\n");
 }
 
+// An argument vector reaches the program as it is: blanks, quotes and
+// backslashes stay inside their argument, with no command line between.
+TEST_F(ProcessTest, AnArgumentVectorArrivesUnchanged)
+{
+    TempFolder tmp;
+    std::string out = tmp / "args.txt";
+    const std::string script = "for a in \"$@\"; do printf '[%s]' \"$a\"; done > \"$0\"";
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(vel::CreateProcessWithArgs("/bin/sh", {"sh", "-c", script, out, "a \"b\" c", "\\\"", ""}, &pi));
+    EXPECT_EQ(FinishSelf(pi), 0u);
+    std::ifstream in(out, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "[a \"b\" c][\\\"][]");
+    EXPECT_FALSE(vel::CreateProcessWithArgs(nullptr, {}, &pi));
+}
+
 } // namespace
