@@ -220,3 +220,16 @@
 #define ID_FV_PASTE 57637
 #define ID_FV_UNDO 57643
 #define ID_FV_REDO 57644
+
+
+// Workspace view editing: its key table and the nudge commands (the same
+// numbers as the timeline's row-extension commands of its own table).
+#define IDR_VIEW_ACCEL 214
+#define ID_VIEW_NUDGE_DOWN5 111
+#define ID_VIEW_NUDGE_UP5 112
+#define ID_VIEW_NUDGE_DOWN10 113
+#define ID_VIEW_NUDGE_UP10 114
+#define ID_VIEW_NUDGE_RIGHT10 115
+#define ID_VIEW_NUDGE_LEFT10 116
+#define ID_VIEW_NUDGE_LEFT5 117
+#define ID_VIEW_NUDGE_RIGHT5 118
