@@ -201,11 +201,12 @@ protected:
         vel::ProcessPendingEvents();
     }
 
-    // The client position of a world point (zoom 1).
+    // The client position of a world point.
     POINT At(int wx, int wy) const
     {
-        return {wx + m_view->GetCanvasWidth() / 2 - m_view->GetOrigin().x,
-                wy + m_view->GetCanvasHeight() / 2 - m_view->GetOrigin().y};
+        const double zoom = m_view->GetZoom();
+        return {int((wx + m_view->GetCanvasWidth() / 2) * zoom) - m_view->GetOrigin().x,
+                int((wy + m_view->GetCanvasHeight() / 2) * zoom) - m_view->GetOrigin().y};
     }
 
     static CProgramData* Placement(int i) { return static_cast<CProgramData*>(g_ProgramList[i]); }
@@ -656,6 +657,45 @@ TEST_F(WorkspaceEditing, MaterialsDraggedOverTheViewAddNothingAndFilesDroppedOpe
     vel::DropFilesForTest(View(), {copy}, At(0, 0));
     vel::ProcessPendingEvents();
     EXPECT_EQ(Text(g_DBFileName), copy);
+}
+
+} // namespace
+
+namespace {
+
+// The picture of the window while the drag below runs.
+std::string g_dragShot;
+bool g_dragShotTaken = false;
+HWND g_dragShotWindow = nullptr;
+
+void TakeDragShot(HWND, UINT, UINT_PTR id, DWORD)
+{
+    ::KillTimer(nullptr, id);
+    g_dragShotTaken = vel::SaveWindowImage(g_dragShotWindow, g_dragShot.c_str());
+}
+
+TEST_F(WorkspaceEditing, ScreenshotOfASelectionWithItsHandlesWhileItIsDragged)
+{
+    // Half-way through a drag of "side" the window's picture is taken: the
+    // placement where the pointer has it, its checked frame, its eight
+    // handles and its motion path.
+    const char* dir = std::getenv("VEL_SCREENSHOT_DIR");
+    g_dragShot = dir ? std::string(dir) + "/workspace-drag.png" : m_files / "workspace-drag.png";
+    g_dragShotTaken = false;
+    g_dragShotWindow = View();
+    m_view->SetZoom(2.0);
+    Select({kSide});
+    const POINT via = At(150, 60);
+    vel::ScriptDragForTest({DragStep::MoveTo(View(), via.x - 20, via.y - 20), DragStep::MoveTo(View(), via.x, via.y),
+                            DragStep::WaitFor(400), DragStep::PressEscape(View())});
+    ::SetTimer(nullptr, 0, 200, TakeDragShot);
+    const POINT p = At(210, 6);
+    vel::MouseDownForTest(View(), VK_LBUTTON, p.x, p.y);
+    vel::ScriptDragForTest({});
+    EXPECT_TRUE(g_dragShotTaken);
+    // Cancelled: nothing moved.
+    EXPECT_EQ(Evaluated(kSide).x, 200);
+    EXPECT_FALSE(Modified());
 }
 
 } // namespace
