@@ -363,6 +363,11 @@ TEST_F(WorkspaceEditing, PlainClicksSelectAndWriteNothing)
     // Where nothing is shown the selection goes.
     Click(100, 100);
     EXPECT_TRUE(Selection().empty());
+    // The right button selects as the left one does.
+    const POINT p = At(210, 6);
+    vel::MouseDownForTest(View(), VK_RBUTTON, p.x, p.y);
+    vel::MouseUpForTest(View(), VK_RBUTTON, p.x, p.y);
+    EXPECT_EQ(Selection(), std::vector<int>({kSide}));
 
     EXPECT_EQ(AllLines(), lines);
     EXPECT_EQ(Row(kSide), row);
