@@ -67,15 +67,6 @@ private:
     CDC* m_dc;
 };
 
-// Placements whose marks the view draws: the material moves along a path
-// that is not random motion, and the placement is shown at this frame.
-bool ShownForEditing(const CProgramData& p)
-{
-    return p.m_pObject && p.m_pObject->m_pGraphicMove &&
-           p.m_pObject->m_pGraphicMove->GetType() != CGraphicMove::kRandom &&
-           (p.m_nStateFlags & CProgramData::stateShown);
-}
-
 // A dotted line: every pixel along the longer axis counts, and those whose
 // count has bit 1 set are drawn once more than four steps were taken.
 void DottedLine(CDC* dc, POINT from, POINT to, COLORREF colour)
@@ -97,6 +88,13 @@ void DottedLine(CDC* dc, POINT from, POINT to, COLORREF colour)
 
 } // namespace
 
+bool CVelmoriaView::IsShownForEditing(const CProgramData& p)
+{
+    return p.m_pObject && p.m_pObject->m_pGraphicMove &&
+           p.m_pObject->m_pGraphicMove->GetType() != CGraphicMove::kRandom &&
+           (p.m_nStateFlags & CProgramData::stateShown);
+}
+
 IMPLEMENT_DYNCREATE(CVelmoriaView, CScrollView)
 
 BEGIN_MESSAGE_MAP(CVelmoriaView, CScrollView)
@@ -112,6 +110,20 @@ BEGIN_MESSAGE_MAP(CVelmoriaView, CScrollView)
     ON_UPDATE_COMMAND_UI(ID_VIEW_CENTER_LINE, OnUpdateCentreLines)
     ON_COMMAND(ID_VIEW_SCREEN_BORDER, OnScreenBorder)
     ON_UPDATE_COMMAND_UI(ID_VIEW_SCREEN_BORDER, OnUpdateScreenBorder)
+    ON_WM_LBUTTONDOWN()
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONUP()
+    ON_WM_RBUTTONDOWN()
+    ON_WM_LBUTTONDBLCLK()
+    ON_WM_KEYDOWN()
+    ON_WM_SETCURSOR()
+    ON_WM_DROPFILES()
+    ON_COMMAND_RANGE(ID_VIEW_NUDGE_DOWN5, ID_VIEW_NUDGE_RIGHT5, OnNudgeCommand)
+    ON_COMMAND(ID_KEY_EDIT, OnKeyEdit)
+    ON_COMMAND(ID_KEY_DELETE, OnKeyDelete)
+    ON_COMMAND(ID_MATERIAL_DELETE, OnMaterialDelete)
+    ON_COMMAND(ID_MATERIAL_EDIT, OnMaterialEdit)
+    ON_COMMAND(ID_EDITOR_LAUNCH, OnEditorLaunch)
 END_MESSAGE_MAP()
 
 CVelmoriaView::CVelmoriaView()
@@ -482,7 +494,7 @@ void CVelmoriaView::DrawSelectionMarks(CDC* dc, int nFrame)
         if (index < 0 || index >= g_ProgramList.GetSize())
             continue;
         auto* p = static_cast<CProgramData*>(g_ProgramList[index]);
-        if (!p || !ShownForEditing(*p))
+        if (!p || !IsShownForEditing(*p))
             continue;
         RECT rc;
         p->GetBoundingRect(rc);

@@ -11,11 +11,12 @@
 
 #include "platform/framework/Afx.h"
 #include "platform/framework/COleDropTarget.h"
+#include "platform/framework/DragDropView.h"
 
 class CProgramData;
 class CWorkSurface;
 
-class CVelmoriaView : public CScrollView {
+class CVelmoriaView : public CScrollView, public vel::DragDropView {
     DECLARE_DYNCREATE(CVelmoriaView)
 public:
     // Bits of m_GridLineVisibleFlag and of g_SViewMarkID.
@@ -49,6 +50,59 @@ public:
 
     BOOL OnScrollBy(CSize sizeScroll, BOOL bDoScroll = TRUE) override;
     void OnDraw(CDC* pDC) override;
+
+    // Editing on the workspace (CVelmoriaViewEdit.cpp): selecting, moving
+    // placements and their key points by drag and drop inside the view,
+    // scaling with the eight handles of a single selection, nudging with
+    // the keyboard. Every edit writes a key at the current frame.
+
+    // Bits of m_nHandleState: the handle under the mouse (1 top-left, 2
+    // top-centre, 3 top-right, 4 right-centre, 5 bottom-right, 6
+    // bottom-centre, 7 bottom-left, 8 left-centre), and a resize running.
+    enum { handleMask = 0x0F, handleResizing = 0x80 };
+    // Bits of m_nMirrorState: the scale was negative when the resize began.
+    enum { mirrorX = 0x1, mirrorY = 0x2 };
+    // Nudge axes and step classes (1, 5 and 10 units).
+    enum { axisX = 0, axisY = 1 };
+
+    // Placements that can be hit, selected, dragged, nudged and resized:
+    // the material moves along a path that is not random motion, and the
+    // placement is shown at the frame it was last evaluated at.
+    static bool IsShownForEditing(const CProgramData& placement);
+    // The placement at a world point: its index (selected alone unless it
+    // already was), -2 when Shift or Ctrl add it to the selection, -1 when
+    // it is not there.
+    INT HitTestPlacement(INT nIndex, POINT ptWorld, UINT nFlags);
+    // Selects what lies under a client point: -1 when nothing was hit (the
+    // selection is then emptied).
+    INT SelectAt(UINT nFlags, CPoint point);
+    // Moves every selected placement by 1, 5 or 10 units (step class 0, 1,
+    // 2); a negative direction is left or up.
+    void Nudge(int nAxis, int nStepClass, int nDirection);
+    // Escape while a resize runs: the placement as it was, nothing written.
+    void CancelResize();
+
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    DROPEFFECT OnDragEnter(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+    DROPEFFECT OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+    void OnDragLeave() override;
+    BOOL OnDrop(COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point) override;
+
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    void OnRButtonDown(UINT nFlags, CPoint point);
+    void OnLButtonDblClk(UINT nFlags, CPoint point);
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+    void OnDropFiles(HDROP hDropInfo);
+    void OnNudgeCommand(UINT nID);
+    void OnKeyEdit();
+    void OnKeyDelete();
+    void OnMaterialDelete();
+    void OnMaterialEdit();
+    void OnEditorLaunch();
 
     int OnCreate(LPCREATESTRUCT lpcs);
     void OnSize(UINT nType, int cx, int cy);
@@ -84,6 +138,8 @@ public:
     int m_GridLineVisibleFlag = gridCentreLines | gridScreenBorder;
     BYTE m_nMirrorState = 0;
     CProgramData* m_pResizeBackup = nullptr;
+    // The placement being resized (an index of g_ProgramList), -1 outside.
+    INT m_nResizeIndex = -1;
     bool m_bInLayout = false;
 
 protected:
@@ -96,6 +152,21 @@ protected:
     void DrawSelectionMarks(CDC* pDC, int nFrame);
     void DrawPathAndKeys(CDC* pDC, CProgramData& placement, int nFrame);
     void ToggleGrid(int nBit);
+
+    // Editing (CVelmoriaViewEdit.cpp).
+    CProgramData* SelectedPlacement(INT_PTR nEntry) const;
+    CProgramData* SinglePlacement() const;
+    void RefreshInformation(int nFrame);
+    void HandleKey(UINT nChar);
+    void UpdateHandleHover(POINT ptWorld);
+    int KeyPointAt(CProgramData& placement, POINT ptWorld) const;
+    void RunKeyDrag(INT nIndex, int nKey, POINT ptWorld);
+    void RunObjectDrag(CPoint point);
+    BOOL StartResize(int nHandle);
+    void ResizeTo(POINT ptWorld);
+    void EndResize();
+    DROPEFFECT DragObjectsOver(CPoint point);
+    DROPEFFECT DragKeyOver(CPoint point);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -17,6 +17,21 @@ public:
     virtual INT GetSelectedIndex(INT_PTR i) const = 0;
     // Whether the timeline's window exists; the view draws only then.
     virtual BOOL IsReady() const { return TRUE; }
+
+    // The view's editing goes through the timeline too; without a timeline
+    // these do nothing.
+    // Adds the placement to the selection (bExclusive: selects it alone);
+    // -1 empties the selection. Both views and the information window
+    // follow at once.
+    virtual void SelectPlacement(INT nIndex, BOOL bExclusive) {}
+    // The keys of placements changed: the timeline shows them again
+    // (its layout rebuilt without reloading its rows).
+    virtual void KeysChanged() {}
+    // Runs the timeline's own handler of the command (key edit, key delete,
+    // material delete, material edit, external editor), when it exists.
+    virtual void SendCommand(UINT nID) {}
+    // The timeline's context menu at a screen point, for the window.
+    virtual void ShowContextMenu(HWND hWnd, POINT ptScreen) {}
 };
 
 extern CTimelineLink* g_pTimelineLink;

@@ -63,6 +63,30 @@ public:
     INT_PTR GetSelectionCount() const override { return SelectionCount(); }
     INT GetSelectedIndex(INT_PTR i) const override { return SelectionAt(i); }
     BOOL IsReady() const override { return ReadyFrameView() != nullptr; }
+    void SelectPlacement(INT nIndex, BOOL bExclusive) override
+    {
+        CFrameView* pView = ReadyFrameView();
+        if (!pView)
+            return;
+        // Emptied without the exclusive flag: the exclusive form empties the
+        // list first and then finds nothing to redraw.
+        if (nIndex < 0)
+            pView->SelectProgram(-1, 1, 0, 0);
+        else
+            pView->SelectProgram(nIndex, 1, bExclusive ? 1 : 0, 0);
+    }
+    void KeysChanged() override
+    {
+        if (CFrameView* pView = ReadyFrameView()) {
+            pView->InvalidateRows();
+            pView->UpdateLayout(0, 1);
+        }
+    }
+    void SendCommand(UINT nID) override
+    {
+        if (CFrameView* pView = ReadyFrameView())
+            pView->SendMessage(WM_COMMAND, nID, 0);
+    }
 };
 
 // The information window reads the same.

@@ -331,3 +331,16 @@
 #define IDC_BMP_16BITS 1158
 #define IDC_BMP_24BITS 1159
 #define IDC_BMP_32BITS 1161
+
+
+// Workspace view editing: its key table and the nudge commands (the same
+// numbers as the timeline's row-extension commands of its own table).
+#define IDR_VIEW_ACCEL 214
+#define ID_VIEW_NUDGE_DOWN5 111
+#define ID_VIEW_NUDGE_UP5 112
+#define ID_VIEW_NUDGE_DOWN10 113
+#define ID_VIEW_NUDGE_UP10 114
+#define ID_VIEW_NUDGE_RIGHT10 115
+#define ID_VIEW_NUDGE_LEFT10 116
+#define ID_VIEW_NUDGE_LEFT5 117
+#define ID_VIEW_NUDGE_RIGHT5 118
