@@ -197,8 +197,13 @@ private:
         m_dirty = false;
         if (!m_presenter) {
             const QPoint at = mapTo(window(), QPoint(0, 0));
-            m_presenter.reset(ShmPresenter::Create(uint32_t(window()->winId()), at.x(), at.y(), width(), height(),
-                                                   [this] { FrameChanged(); }));
+            // An exposure is seen inside the presenter's event filter: the
+            // frame is shown again from the event loop.
+            auto exposed = [this] {
+                QMetaObject::invokeMethod(this, [this] { FrameChanged(); }, Qt::QueuedConnection);
+            };
+            m_presenter.reset(
+                ShmPresenter::Create(uint32_t(window()->winId()), at.x(), at.y(), width(), height(), exposed));
             if (!m_presenter) {
                 m_sharedFailed = true;
                 update();

@@ -2,13 +2,19 @@
 #include "platform/display/DisplayTestHooks.h"
 #include "platform/display/FullScreenWindow.h"
 #include "platform/window/WinUser.h"
+#include "support/EnvVariable.h"
+#include "support/PrivateXServer.h"
+#include "support/SelfProcess.h"
 #include "tools/x11/XServer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -21,7 +27,8 @@ struct Frame {
         data.assign(size_t(pitch) * size_t(h), 0);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                const DWORD rgb = (DWORD(x * 7 + y * 3) & 0xFF) << 16 | (DWORD(y * 5) & 0xFF) << 8 | (DWORD(x ^ y) & 0xFF);
+                const DWORD rgb =
+                    (DWORD(x * 7 + y * 3) & 0xFF) << 16 | (DWORD(y * 5) & 0xFF) << 8 | (DWORD(x ^ y) & 0xFF);
                 const DWORD v = BlitRgbToPixel(bits, rgb);
                 std::memcpy(data.data() + LONG(y) * pitch + x * (bits / 8), &v, size_t(bits / 8));
             }
@@ -37,14 +44,19 @@ struct Frame {
     std::vector<BYTE> data;
 };
 
-class FullScreenWindowTest : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override
+// The checks run in a helper process on an X server of its own, so that no
+// window of a test running beside them lies on the screen they read. The
+// helper's role argument chooses the path: "shared" or "paint".
+class FullScreenWindowCheck {
+public:
+    explicit FullScreenWindowCheck(bool shared) : m_shared(shared) {}
+    ~FullScreenWindowCheck() { TearDown(); }
+
+    void SetUp()
     {
-        if (!vel::EnsureApplication())
-            GTEST_SKIP() << "no window system";
+        ASSERT_TRUE(vel::EnsureApplication());
         DDTestReset();
-        DDTestSetSharedPresent(GetParam());
+        DDTestSetSharedPresent(m_shared);
         m_x = std::make_unique<XServer>();
         ASSERT_TRUE(m_x->IsOpen());
         m_window.reset(FullScreenWindow::Open(640, 480));
@@ -52,7 +64,7 @@ protected:
         // Shown once the server has mapped it.
         ASSERT_TRUE(Until([&] { return m_window->PaintNow(); }));
     }
-    void TearDown() override
+    void TearDown()
     {
         m_window.reset();
         vel::ProcessPendingEvents();
@@ -95,17 +107,17 @@ protected:
         m_window->Show(f.data.data(), f.pitch, f.width, f.height, f.bitCount);
     }
 
+    void ShowsTheNearestPixelStretch();
+    void TheFrameComesBack();
+
+    bool m_shared;
     std::unique_ptr<XServer> m_x;
     std::unique_ptr<FullScreenWindow> m_window;
 };
 
-// What the screen shows of a presented frame is the frame stretched to the
-// screen with nearest-pixel picks, through shared memory and through the
-// window's paint alike: whole factors, other scales, the screen's own size,
-// 16-bit frames; a forgotten frame leaves the screen black.
-TEST_P(FullScreenWindowTest, TheScreenShowsTheNearestPixelStretch)
+void FullScreenWindowCheck::ShowsTheNearestPixelStretch()
 {
-    EXPECT_EQ(m_window->PresentsShared(), GetParam()) << "shared memory on Xvfb";
+    EXPECT_EQ(m_window->PresentsShared(), m_shared) << "shared memory on Xvfb";
     struct Case {
         int w, h, bits;
     };
@@ -127,8 +139,7 @@ TEST_P(FullScreenWindowTest, TheScreenShowsTheNearestPixelStretch)
     EXPECT_TRUE(Until([&] { return FirstWrongPixel(nullptr) == -1; }));
 }
 
-// A window that covered the frame and went leaves the frame whole again.
-TEST_P(FullScreenWindowTest, TheFrameComesBackWhereAnotherWindowLay)
+void FullScreenWindowCheck::TheFrameComesBack()
 {
     Frame f(640, 480, 32);
     Show(f);
@@ -140,6 +151,48 @@ TEST_P(FullScreenWindowTest, TheFrameComesBackWhereAnotherWindowLay)
     m_x->Sync();
     EXPECT_TRUE(Until([&] { return FirstWrongPixel(&f) == -1; }));
 }
+
+TEST(FullScreenWindowChild, Role)
+{
+    if (std::getenv("VEL_FULLSCREEN_CHILD") == nullptr)
+        GTEST_SKIP() << "runs only as a helper process";
+    const std::vector<std::string> role = RoleArguments();
+    ASSERT_EQ(role.size(), 2u);
+    FullScreenWindowCheck check(role[0] == "shared");
+    check.SetUp();
+    if (::testing::Test::HasFatalFailure())
+        return;
+    if (role[1] == "stretch")
+        check.ShowsTheNearestPixelStretch();
+    else
+        check.TheFrameComesBack();
+}
+
+class FullScreenWindowTest : public ::testing::TestWithParam<bool> {
+protected:
+    // Runs the check in a helper process on a 1280 x 1024 screen of its own.
+    void RunCheck(const char* check)
+    {
+        PrivateXServer server(1280, 1024);
+        if (server.Display().empty())
+            GTEST_SKIP() << "no Xvfb";
+        EnvVariable display("DISPLAY", server.Display());
+        EnvVariable platform("QT_QPA_PLATFORM", "xcb");
+        EnvVariable child("VEL_FULLSCREEN_CHILD", "1");
+        PROCESS_INFORMATION pi{};
+        ASSERT_TRUE(StartRole("FullScreenWindowChild.Role", {GetParam() ? "shared" : "paint", check}, &pi));
+        EXPECT_EQ(FinishProcess(pi, 120000), 0u) << "the helper's checks failed (its output is above)";
+    }
+};
+
+// What the screen shows of a presented frame is the frame stretched to the
+// screen with nearest-pixel picks, through shared memory and through the
+// window's paint alike: whole factors, other scales, the screen's own size,
+// 16-bit frames; a forgotten frame leaves the screen black.
+TEST_P(FullScreenWindowTest, TheScreenShowsTheNearestPixelStretch) { RunCheck("stretch"); }
+
+// A window that covered the frame and went leaves the frame whole again.
+TEST_P(FullScreenWindowTest, TheFrameComesBackWhereAnotherWindowLay) { RunCheck("expose"); }
 
 INSTANTIATE_TEST_SUITE_P(Paths, FullScreenWindowTest, ::testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& info) {
