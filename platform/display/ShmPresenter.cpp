@@ -17,7 +17,7 @@
 namespace {
 
 // Bands of a frame sent one by one.
-const int kBands = 4;
+const int kBands = 8;
 
 xcb_connection_t* Connection()
 {
