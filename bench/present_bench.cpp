@@ -1,7 +1,8 @@
 // What a user sees of one saver frame: a 640 x 480 frame presented on the
 // full-screen chain of a 640 x 480 mode, then the full-screen window's paint
-// (the frame stretched to the real screen) and the window system's copy of
-// the picture, beside one memcpy of the screen's bytes. The frame is of the
+// (the frame stretched to the real screen, into memory shared with the X
+// server where it offers that) and the window system's copy of the picture,
+// beside one memcpy of the screen's bytes. The frame is of the
 // mode's size and format, so after the first present it is the primary
 // itself and what remains is the paint.
 //
@@ -72,6 +73,8 @@ void BM_PresentFrameOnScreen(benchmark::State& state)
                 PresentFrameOn(g_pDisplayDevice, frame.get(), 1.0);
                 DDTestPaintFullScreenNow();
             }
+            // 1 when the frames went through memory shared with the server.
+            state.counters["shared_memory"] = DDTestFullScreenPresentsShared() ? 1 : 0;
             state.counters["screen_width"] = double(::GetSystemMetrics(SM_CXSCREEN));
             state.counters["screen_height"] = double(::GetSystemMetrics(SM_CYSCREEN));
             state.SetBytesProcessed(int64_t(state.iterations()) * ScreenBytes());

@@ -17,6 +17,8 @@ packages=(
   libfluidsynth-dev timgm6mb-soundfont
   zlib1g-dev
   libxcb1-dev libxcb-xtest0-dev
+  # the full-screen window's frames through memory shared with the X server
+  libxcb-shm0-dev
   binutils-mingw-w64-x86-64
   fonts-ipafont-gothic fonts-ipafont-mincho
   # benchmark comparison only

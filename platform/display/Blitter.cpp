@@ -354,11 +354,20 @@ void BlitCopy(const BlitBuffer& dst, const BlitRect& dr, const BlitBuffer& src, 
 
 void BlitStretchOpaque(const BlitBuffer& dst, const BlitRect& dr, const BlitBuffer& src, const BlitRect& sr)
 {
+    BlitStretchOpaqueRows(dst, dr, src, sr, 0, dr.Height());
+}
+
+void BlitStretchOpaqueRows(const BlitBuffer& dst, const BlitRect& dr, const BlitBuffer& src, const BlitRect& sr,
+                           int rowBegin, int rowEnd)
+{
     const int dw = dr.Width(), dh = dr.Height(), sw = sr.Width(), sh = sr.Height();
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || dst.bitCount != 32)
         return;
-    int lastRow = -1;
-    for (int y = 0; y < dh; ++y) {
+    rowBegin = rowBegin < 0 ? 0 : rowBegin;
+    rowEnd = rowEnd > dh ? dh : rowEnd;
+    // The row above the first one is there already.
+    int lastRow = rowBegin > 0 ? MapIndex(rowBegin - 1, dh, sh, sr.top, false) : -1;
+    for (int y = rowBegin; y < rowEnd; ++y) {
         const int syy = MapIndex(y, dh, sh, sr.top, false);
         BYTE* d = dst.bits + LONG(dr.top + y) * dst.pitch + dr.left * 4;
         if (syy == lastRow) {

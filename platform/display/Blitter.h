@@ -33,6 +33,11 @@ void BlitCopy(const BlitBuffer& dst, const BlitRect& dr, const BlitBuffer& src, 
 // window system that reads it as alpha). Rows picked twice are copied from
 // the row just made.
 void BlitStretchOpaque(const BlitBuffer& dst, const BlitRect& dr, const BlitBuffer& src, const BlitRect& sr);
+// Only the rows rowBegin..rowEnd - 1 of that stretch (counted from dr.top),
+// the rows above them being written already: a stretch made band by band
+// gives the pixels of the whole one.
+void BlitStretchOpaqueRows(const BlitBuffer& dst, const BlitRect& dr, const BlitBuffer& src, const BlitRect& sr,
+                           int rowBegin, int rowEnd);
 
 // dst = fg * a + bg * (1 - a) over a width x height area, with the areas
 // starting at the given points; fg and bg may have any of the formats, dst

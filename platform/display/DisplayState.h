@@ -12,5 +12,6 @@ const std::vector<DWORD>* OfferedModesOverride();
 DWORD DesktopDepth();
 bool ScreenSizeOverride(int& width, int& height);
 void CountPresent();
+bool SharedPresentAllowed();
 
 } // namespace ddstate

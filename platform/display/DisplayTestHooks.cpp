@@ -21,6 +21,7 @@ DWORD g_desktopDepth = 32;
 int g_screenWidth = 0;
 int g_screenHeight = 0;
 int g_presentCount = 0;
+bool g_sharedPresent = true;
 
 } // namespace
 
@@ -51,6 +52,8 @@ void DDTestSetScreenSize(int width, int height)
 
 int DDTestPresentCount() { return g_presentCount; }
 
+void DDTestSetSharedPresent(bool allowed) { g_sharedPresent = allowed; }
+
 void DDTestReset()
 {
     for (auto& f : g_failures)
@@ -63,6 +66,7 @@ void DDTestReset()
     g_screenWidth = 0;
     g_screenHeight = 0;
     g_presentCount = 0;
+    g_sharedPresent = true;
 }
 
 HRESULT DDTestCheck(DDTestOp op)
@@ -94,5 +98,6 @@ bool ScreenSizeOverride(int& width, int& height)
     return true;
 }
 void CountPresent() { ++g_presentCount; }
+bool SharedPresentAllowed() { return g_sharedPresent; }
 
 } // namespace ddstate

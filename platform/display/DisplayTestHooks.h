@@ -56,6 +56,13 @@ bool DDTestFullScreenWindow(int* frameWidth, int* frameHeight, int x = 0, int y 
 // full-screen window is shown.
 bool DDTestPaintFullScreenNow();
 
+// Whether a full-screen window may show its frames through memory shared
+// with the X server (default true; false: through the window's own paint,
+// as on a server without that extension).
+void DDTestSetSharedPresent(bool allowed);
+// Whether the shown full-screen window presents through shared memory.
+bool DDTestFullScreenPresentsShared();
+
 void DDTestReset();
 
 // Layer side: counts the call and gives the result a test asked for, or S_OK.

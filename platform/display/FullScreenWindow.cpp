@@ -1,6 +1,8 @@
 #include "platform/display/FullScreenWindow.h"
 #include "platform/display/Blitter.h"
+#include "platform/display/DisplayState.h"
 #include "platform/display/DisplayTestHooks.h"
+#include "platform/display/ShmPresenter.h"
 #include "platform/window/WindowInternal.h"
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -35,7 +38,10 @@ struct FrameRef {
 // program's full-screen window, which then gets the input. The frame is
 // stretched over the whole widget (the aspect of the mode is not kept, as
 // a screen would show a mode of another size) with the nearest-pixel
-// scaling of the blitter, straight into the window's backing store.
+// scaling of the blitter. Where the X server shares memory with the program
+// the frame is stretched into the shared image of a presenter over the
+// widget; elsewhere it is stretched straight into the window's backing store
+// when the widget paints.
 class FrameWidget : public QWidget {
 public:
     explicit FrameWidget(QWidget* host)
@@ -53,22 +59,93 @@ public:
     }
     FrameRef frame;
 
+    // The frame changed: shown at the next pass of the event loop.
+    void FrameChanged()
+    {
+        if (!UseShared()) {
+            update();
+            return;
+        }
+        m_dirty = true;
+        if (m_posted)
+            return;
+        m_posted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_posted = false;
+                if (m_dirty)
+                    PresentShared();
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Shows the frame at once and waits until the window system has it.
+    void PaintNow()
+    {
+        if (UseShared() && PresentShared()) {
+            m_presenter->Finish();
+            return;
+        }
+        repaint();
+        // A round trip: the window system has taken everything sent before.
+        auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+        auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        if (xcb_connection_t* c = x11 ? x11->connection() : nullptr)
+            std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+
+    bool PresentsShared() const { return m_presenter != nullptr; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == parentWidget() && event->type() == QEvent::Resize)
-            setGeometry(parentWidget()->rect());
+        if (watched == parentWidget()) {
+            if (event->type() == QEvent::Resize)
+                setGeometry(parentWidget()->rect());
+            else if (event->type() == QEvent::WinIdChange)
+                DropPresenter();
+        }
         return false;
+    }
+
+    bool event(QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::WinIdChange:
+            DropPresenter();
+            break;
+        case QEvent::Resize:
+        case QEvent::Move:
+            if (m_presenter) {
+                const QPoint at = mapTo(window(), QPoint(0, 0));
+                if (!m_presenter->SetGeometry(at.x(), at.y(), width(), height()))
+                    DropPresenter(true);
+                FrameChanged();
+            }
+            break;
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (m_presenter)
+                m_presenter->SetVisible(event->type() == QEvent::Show);
+            break;
+        default:
+            break;
+        }
+        return QWidget::event(event);
     }
 
     void paintEvent(QPaintEvent*) override
     {
+        // The presenter's window covers the widget.
+        if (m_presenter)
+            return;
         if (!frame.Valid() || width() <= 0 || height() <= 0) {
             QPainter p(this);
             p.fillRect(rect(), Qt::black);
             return;
         }
-        const BlitBuffer src{const_cast<BYTE*>(frame.bits), frame.pitch, frame.width, frame.height, frame.bitCount};
+        const BlitBuffer src = Source();
         const BlitRect whole{0, 0, frame.width, frame.height};
         // The backing store of a raster window is an image: the frame is
         // scaled into it where this widget lies.
@@ -98,7 +175,61 @@ protected:
     }
 
 private:
+    BlitBuffer Source() const
+    {
+        return BlitBuffer{const_cast<BYTE*>(frame.bits), frame.pitch, frame.width, frame.height, frame.bitCount};
+    }
+
+    bool UseShared()
+    {
+        if (!ddstate::SharedPresentAllowed()) {
+            if (m_presenter)
+                DropPresenter();
+            return false;
+        }
+        return m_presenter || (!m_sharedFailed && isVisible() && devicePixelRatio() == 1.0);
+    }
+
+    // Stretches the frame into the presenter's image (making the presenter
+    // first); false when there is none, and the widget paints from then on.
+    bool PresentShared()
+    {
+        m_dirty = false;
+        if (!m_presenter) {
+            const QPoint at = mapTo(window(), QPoint(0, 0));
+            // An exposure is seen inside the presenter's event filter: the
+            // frame is shown again from the event loop.
+            auto exposed = [this] {
+                QMetaObject::invokeMethod(this, [this] { FrameChanged(); }, Qt::QueuedConnection);
+            };
+            m_presenter.reset(
+                ShmPresenter::Create(uint32_t(window()->winId()), at.x(), at.y(), width(), height(), exposed));
+            if (!m_presenter) {
+                m_sharedFailed = true;
+                update();
+                return false;
+            }
+        }
+        const BlitBuffer src = Source();
+        m_presenter->Present(frame.Valid() ? &src : nullptr);
+        return true;
+    }
+
+    // The presenter's window went with the native window it lay in (or its
+    // image could not follow the size): the next frame makes a new one, or
+    // the widget paints.
+    void DropPresenter(bool failed = false)
+    {
+        m_presenter.reset();
+        m_sharedFailed = m_sharedFailed || failed;
+        update();
+    }
+
     QImage m_scaled;
+    std::unique_ptr<ShmPresenter> m_presenter;
+    bool m_sharedFailed = false;
+    bool m_dirty = false;
+    bool m_posted = false;
 };
 
 } // namespace
@@ -189,7 +320,7 @@ void FullScreenWindow::Show(const BYTE* bits, LONG pitch, int width, int height,
     // presented several times before a paint costs nothing more.
     FrameRef& f = m_impl->widget->frame;
     f = FrameRef{bits, pitch, width, height, bitCount == 16 || bitCount == 24 ? bitCount : 32};
-    m_impl->widget->update();
+    m_impl->widget->FrameChanged();
 }
 
 void FullScreenWindow::Forget(const BYTE* bits)
@@ -197,7 +328,7 @@ void FullScreenWindow::Forget(const BYTE* bits)
     if (!m_impl->widget || m_impl->widget->frame.bits != bits)
         return;
     m_impl->widget->frame = FrameRef{};
-    m_impl->widget->update();
+    m_impl->widget->FrameChanged();
 }
 
 bool FullScreenWindow::PaintNow()
@@ -205,13 +336,18 @@ bool FullScreenWindow::PaintNow()
     FrameWidget* w = m_impl->widget.data();
     if (!w || !w->isVisible())
         return false;
-    w->repaint();
-    // A round trip: the window system has taken everything sent before.
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (xcb_connection_t* c = x11 ? x11->connection() : nullptr)
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    w->PaintNow();
     return true;
+}
+
+bool FullScreenWindow::PresentsShared() const
+{
+    return m_impl->widget && m_impl->widget->isVisible() && m_impl->widget->PresentsShared();
+}
+
+bool DDTestFullScreenPresentsShared()
+{
+    return s_current && s_current->PresentsShared();
 }
 
 bool DDTestPaintFullScreenNow()

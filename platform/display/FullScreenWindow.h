@@ -21,6 +21,8 @@ public:
     // Paints at once and waits until the window system has the picture;
     // false when the window is not shown.
     bool PaintNow();
+    // Whether the frames go through memory shared with the X server.
+    bool PresentsShared() const;
     // For the test hook: shown, and the last frame's size and pixel.
     bool Describe(int* frameWidth, int* frameHeight, int x, int y, DWORD* rgb) const;
     static FullScreenWindow* Current();

@@ -272,7 +272,8 @@ TEST(BlitterTest, Blend32GivesTheRoundedByteBlendInBothRowForms)
 // the opaque stretch of the full-screen window pick the pixel centres of
 // any other scale: column s0 + floor((2j + 1) sw / (2 dw)), the same for
 // rows; the stretch converts 16 and 24 bits, sets the top byte, and
-// touches nothing outside its rectangle.
+// touches nothing outside its rectangle. Made band by band (uneven bands,
+// a band of one row among them) it gives the same pixels.
 TEST(BlitterTest, EnlargingAndOpaqueStretchPickPixelCentres)
 {
     RowForms forms;
@@ -284,20 +285,26 @@ TEST(BlitterTest, EnlargingAndOpaqueStretchPickPixelCentres)
     for (bool wide : {true, false})
     for (const Case& c : cases)
     for (int bits : {16, 24, 32})
-    for (bool stretch : {false, true}) {
+    for (int mode : {0, 1, 2}) {
+        const bool stretch = mode != 0;
         if (!stretch && bits != 32)
             continue;
         BlitSetWideRows(wide);
         SCOPED_TRACE(testing::Message() << (wide ? "wide, " : "narrow, ") << c.sw << "x" << c.sh << " to " << c.dw
-                                        << "x" << c.dh << ", " << bits << " bits" << (stretch ? ", stretch" : ""));
+                                        << "x" << c.dh << ", " << bits << " bits"
+                                        << (mode == 1 ? ", stretch" : mode == 2 ? ", stretch in bands" : ""));
         const int left = 3, top = 1;
         Pixels src(left + c.sw + 2, top + c.sh + 1, bits, 3, 0x1234);
         Pixels dst(c.dw + 3, c.dh + 2, 32, 77, 0);
         const Pixels before = dst;
         const BlitRect dr{1, 1, 1 + c.dw, 1 + c.dh}, sr{left, top, left + c.sw, top + c.sh};
-        if (stretch)
+        if (mode == 1) {
             BlitStretchOpaque(dst.buf, dr, src.buf, sr);
-        else
+        } else if (mode == 2) {
+            const int cuts[] = {0, c.dh / 3, c.dh / 3 + 1, c.dh - 1, c.dh};
+            for (int b = 0; b + 1 < 5; ++b)
+                BlitStretchOpaqueRows(dst.buf, dr, src.buf, sr, cuts[b], cuts[b + 1]);
+        } else
             BlitCopy(dst.buf, dr, src.buf, sr, false, false, false, 0, 0);
         for (int y = 0; y < dst.buf.height; ++y)
             for (int x = 0; x < dst.buf.width; ++x) {
