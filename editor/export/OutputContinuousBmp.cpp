@@ -105,20 +105,6 @@ BOOL CopyCanvasCentre(CDIBitmap& bitmap, int width, int height)
     return done;
 }
 
-void PumpMessages()
-{
-    ::Sleep(0);
-    MSG msg;
-    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            ::PostQuitMessage(static_cast<int>(msg.wParam));
-            return;
-        }
-        ::TranslateMessage(&msg);
-        ::DispatchMessage(&msg);
-    }
-}
-
 // What the run changes, put back on every way out of it.
 class CBmpRunState {
 public:
@@ -144,8 +130,11 @@ public:
         g_SViewMarkID = m_nMarks;
         if (g_pView)
             g_pView->m_GridLineVisibleFlag = m_nGrid;
-        MoveToFrame(m_nFrame, 1);
-        if (g_pView && g_pView->m_hWnd)
+        // The timeline's redraw repaints the view at once; without a
+        // timeline the view is repainted here.
+        if (g_pFrameView)
+            MoveToFrame(m_nFrame, 1);
+        else if (g_pView && g_pView->m_hWnd)
             ::RedrawWindow(g_pView->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
         EnableMainWindows(true);
     }
@@ -270,8 +259,9 @@ void OutputContinuousBmp()
         }
         if (s_frameHook)
             s_frameHook(k, &progress);
+        // The progress window's next question dispatches the thread's
+        // messages, so the program stays painted and Cancel is seen.
         MoveToFrame(CurrentFrame() + 1, 0);
-        PumpMessages();
     }
     if (progress.GetSafeHwnd())
         progress.DestroyWindow();

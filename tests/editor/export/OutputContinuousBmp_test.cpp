@@ -23,7 +23,9 @@
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/SurfaceDC.h"
 #include "resources/editor/resource.h"
+#include "support/SurfacePng.h"
 #include "tests/editor/export/EditorExportFixture.h"
+#include "tools/x11/XServer.h"
 
 #include <gtest/gtest.h>
 
@@ -306,6 +308,39 @@ TEST(OutputBmpDialog, AnAutomaticRangeEndingAtFrameZeroEndsAtTheStart)
     }
     g_ProgramList.RemoveAll();
     g_nFrameCount = count;
+}
+
+} // namespace
+
+namespace {
+
+// The settings dialog, and the progress window over the editor while the
+// pictures are written.
+TEST_F(ContinuousBmp, ScreenshotsOfTheDialogAndTheProgressWindow)
+{
+    const char* dir = std::getenv("VEL_SCREENSHOT_DIR");
+    vel::SetModalDialogHook([&](UINT, CDialog* d) {
+        ::SetDlgItemText(d->m_hWnd, IDC_BMP_PATH, m_path.c_str());
+        ::SetDlgItemText(d->m_hWnd, IDC_BMP_END, "3");
+        if (dir)
+            vel::SaveWindowImage(d->m_hWnd, (std::string(dir) + "/bmp-output-dialog.png").c_str());
+        Click(d, IDOK);
+    });
+    SetBmpOutputFrameHookForTest([&](int k, COutputProgressDialog* p) {
+        if (k != 2 || !dir)
+            return;
+        ::RedrawWindow(p->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        vel::ProcessPendingEvents();
+        vel::SaveWindowImage(p->m_hWnd, (std::string(dir) + "/bmp-output-progress.png").c_str());
+        XServer x;
+        if (x.IsOpen()) {
+            const std::vector<uint32_t> screen = x.GrabScreen();
+            WriteFileBytes(std::string(dir) + "/bmp-output-over-editor.png",
+                           EncodePng(std::vector<DWORD>(screen.begin(), screen.end()), x.ScreenWidth(), x.ScreenHeight()));
+        }
+    });
+    ::SendMessage(Frame(), WM_COMMAND, ID_FILE_EXPORT_BMP, 0);
+    EXPECT_EQ(Names(m_files / "out").size(), 4u);
 }
 
 } // namespace
