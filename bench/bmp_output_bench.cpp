@@ -5,8 +5,8 @@
 //   the view repainting each frame on the window (how the editor composes
 //   a frame for a person to see);
 // - BM_ComposeFrames: the current frame set and the view's drawing called
-//   directly, the project screen copied out of the canvas (the output's own
-//   composing, without its files and progress window).
+//   directly on the whole canvas (the output's own composing, without the
+//   pictures taken out, the files and the progress window).
 // Goal: the output within 1.3x of composing the same frames.
 //
 // Run it under a display (xvfb-run): the editor's windows are real.
@@ -19,7 +19,6 @@
 #include "editor/shell/ProjectFiles.h"
 #include "engine/database/ProjectGlobals.h"
 #include "engine/database/TempFiles.h"
-#include "engine/media/CDIBitmap.h"
 #include "engine/media/CWorkSurface.h"
 #include "platform/core/MessageBox.h"
 #include "platform/framework/CDialog.h"
@@ -95,8 +94,6 @@ void BM_ComposeFrames(benchmark::State& state)
         state.SkipWithError("no editor");
         return;
     }
-    CDIBitmap bitmap;
-    bitmap.Create(nullptr, g_nProjectWidth, g_nProjectHeight, 16, FALSE);
     g_bBmpOutputRunning = 1;
     for (auto _ : state) {
         for (int k = 0; k < kFrames; ++k) {
@@ -108,12 +105,6 @@ void BM_ComposeFrames(benchmark::State& state)
             g_pView->OnDraw(&dc);
             dc.Detach();
             ::DeleteDC(hdc);
-            CDC* canvas = g_pViewCanvas->GetDC();
-            bitmap.GetDC(nullptr)->BitBlt(0, 0, g_nProjectWidth, g_nProjectHeight, canvas,
-                                          g_pView->GetCanvasWidth() / 2 - g_nProjectWidth / 2,
-                                          g_pView->GetCanvasHeight() / 2 - g_nProjectHeight / 2, SRCCOPY);
-            bitmap.ReleaseDC();
-            g_pViewCanvas->ReleaseDC(canvas);
         }
     }
     g_bBmpOutputRunning = 0;
