@@ -135,6 +135,34 @@ protected:
         return std::string(reinterpret_cast<const char*>(bitmap.GetBits()), size_t(bitmap.GetStride()) * size_t(height));
     }
 
+    // The file's pixels against frame k's composition, but for the clock,
+    // which shows the time of the moment it is drawn.
+    bool SameAsComposed(const std::string& pixels, int k, int width, int height, int bits)
+    {
+        const std::string composed = Composed(k, width, height, bits);
+        if (pixels.size() != composed.size())
+            return false;
+        RECT clock = {0, 0, 0, 0};
+        for (INT_PTR i = 0; i < g_ProgramList.GetSize(); ++i) {
+            auto* p = static_cast<CProgramData*>(g_ProgramList[i]);
+            if (p->m_pObject && p->m_pObject->m_nKindCode == CObjectData::kindClock)
+                p->GetBoundingRect(clock);
+        }
+        const size_t stride = pixels.size() / size_t(height), bytes = size_t(bits / 8);
+        for (int y = 0; y < height; ++y) {
+            const int wy = height - 1 - y - height / 2; // rows run from the bottom up
+            for (int x = 0; x < width; ++x) {
+                const int wx = x - width / 2;
+                if (wx >= clock.left - 1 && wx <= clock.right && wy >= clock.top - 1 && wy <= clock.bottom)
+                    continue;
+                const size_t at = size_t(y) * stride + size_t(x) * bytes;
+                if (pixels.compare(at, bytes, composed, at, bytes) != 0)
+                    return false;
+            }
+        }
+        return true;
+    }
+
     std::string Out(int k) const
     {
         char name[32];
@@ -173,7 +201,7 @@ TEST_F(ContinuousBmp, WritesEachFrameOfTheRangeAsTheViewComposesItEvenWhenHidden
     EXPECT_TRUE(pixels[0] != pixels[2]) << "the sample moves between these frames";
     EXPECT_EQ(g_pFrameView->GetCurrentFrame(), before);
     for (int k = 10; k <= 12; ++k)
-        EXPECT_TRUE(pixels[size_t(k - 10)] == Composed(k, 640, 480, 24)) << k;
+        EXPECT_TRUE(SameAsComposed(pixels[size_t(k - 10)], k, 640, 480, 24)) << k;
 }
 
 TEST_F(ContinuousBmp, NamesPastThreeDigitsAndTheLastFrameIsWritten)
@@ -185,7 +213,7 @@ TEST_F(ContinuousBmp, NamesPastThreeDigitsAndTheLastFrameIsWritten)
     const std::string last = TempFolder::Read(Out(1001));
     EXPECT_EQ(last.size(), 54u + 1284u) << "a 16-bit row of 641 pixels is 1284 bytes";
     EXPECT_EQ(uint8_t(last[28]), 16);
-    EXPECT_TRUE(last.substr(54) == Composed(1001, 641, 1, 16));
+    EXPECT_TRUE(SameAsComposed(last.substr(54), 1001, 641, 1, 16));
 }
 
 TEST_F(ContinuousBmp, TheDialogsEndStaysInsideTheTimeline)
