@@ -18,7 +18,7 @@ BEGIN_MESSAGE_MAP(COutputBmpDialog, CBaseDialog)
     ON_BN_CLICKED(IDC_BMP_BROWSE, OnBrowse)
 END_MESSAGE_MAP()
 
-int COutputBmpDialog::LastFrame() { return std::max(0, g_nFrameCount - 1); }
+int COutputBmpDialog::LastFrame() { return std::max(0, g_nFrameCount - 2); }
 
 COutputBmpDialog::COutputBmpDialog(CWnd* pParent)
     : CBaseDialog(IDD_OUTPUT_BMP, pParent), m_b16Bits(g_nProjectBits == 16), m_b24Bits(g_nProjectBits == 24),
@@ -32,7 +32,7 @@ COutputBmpDialog::COutputBmpDialog(CWnd* pParent)
         end = g_nPlayEndFrame == -1 ? g_nFrameCount - 1 : g_nPlayEndFrame;
     // The timeline has no frame past g_nFrameCount - 1, and a project whose
     // last key is at frame 0 still has its first frame to write.
-    m_nEndFrame = std::min(end, LastFrame());
+    m_nEndFrame = std::max(m_nStartFrame, std::min(end, LastFrame()));
     m_strPath.Format("%s%s.bmp", FolderOf(g_DBFileName).GetString(), BaseNameOf(g_DBFileName).GetString());
 }
 

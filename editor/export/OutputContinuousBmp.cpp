@@ -86,11 +86,74 @@ void ComposeViewCanvas()
     ::DeleteDC(hdc);
 }
 
+// A colour channel of 8 bits reduced to 5, rounded as the device contexts'
+// copy rounds it.
+BYTE FiveBits(BYTE c) { return BYTE((unsigned(c) * 31u + 127u) / 255u); }
+
+// The area straight from the canvas memory when the canvas holds 32-bit
+// 0x00RRGGBB pixels and the area lies inside it (the usual case): the
+// pixels the device contexts' copy gives, without going through them.
+BOOL CopyCanvasPixels(CDIBitmap& bitmap, int x0, int y0, int width, int height)
+{
+    IDirectDrawSurface* surface = g_pViewCanvas->m_pDDSurface;
+    const BITMAPINFO* info = bitmap.GetInfo();
+    if (!surface || !info || !bitmap.GetBits() || info->bmiHeader.biHeight <= 0 || x0 < 0 || y0 < 0)
+        return FALSE;
+    const int bits = info->bmiHeader.biBitCount;
+    if (bits != 16 && bits != 24 && bits != 32)
+        return FALSE;
+    DDSURFACEDESC desc;
+    std::memset(&desc, 0, sizeof desc);
+    desc.dwSize = sizeof desc;
+    if (FAILED(surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr)))
+        return FALSE;
+    const DDPIXELFORMAT& pf = desc.ddpfPixelFormat;
+    const BOOL plain = pf.dwRGBBitCount == 32 && pf.dwRBitMask == 0xFF0000 && pf.dwGBitMask == 0xFF00 &&
+                       pf.dwBBitMask == 0xFF && x0 + width <= LONG(desc.dwWidth) && y0 + height <= LONG(desc.dwHeight);
+    if (plain) {
+        static BYTE s_five[256];
+        if (s_five[255] == 0)
+            for (int c = 0; c < 256; ++c)
+                s_five[c] = FiveBits(BYTE(c));
+        const DWORD stride = bitmap.GetStride();
+        for (int y = 0; y < height; ++y) {
+            const BYTE* from = static_cast<const BYTE*>(desc.lpSurface) + LONG(y0 + y) * desc.lPitch + 4 * x0;
+            // The bitmap's rows run from the bottom up.
+            BYTE* to = bitmap.GetBits() + size_t(height - 1 - y) * stride;
+            if (bits == 32) {
+                for (int x = 0; x < width; ++x, from += 4, to += 4) {
+                    to[0] = from[0];
+                    to[1] = from[1];
+                    to[2] = from[2];
+                    to[3] = 0;
+                }
+            } else if (bits == 24) {
+                for (int x = 0; x < width; ++x, from += 4, to += 3) {
+                    to[0] = from[0];
+                    to[1] = from[1];
+                    to[2] = from[2];
+                }
+            } else {
+                for (int x = 0; x < width; ++x, from += 4, to += 2) {
+                    const unsigned v = unsigned(s_five[from[2]]) << 10 | unsigned(s_five[from[1]]) << 5 | s_five[from[0]];
+                    to[0] = BYTE(v & 0xFF);
+                    to[1] = BYTE(v >> 8);
+                }
+            }
+        }
+    }
+    surface->Unlock(desc.lpSurface);
+    return plain;
+}
+
 // The width x height area at the centre of the canvas into the bitmap.
 BOOL CopyCanvasCentre(CDIBitmap& bitmap, int width, int height)
 {
     if (!g_pView || !g_pViewCanvas)
         return FALSE;
+    if (CopyCanvasPixels(bitmap, g_pView->GetCanvasWidth() / 2 - width / 2, g_pView->GetCanvasHeight() / 2 - height / 2,
+                         width, height))
+        return TRUE;
     CDC* canvas = g_pViewCanvas->GetDC();
     if (!canvas)
         return FALSE;
@@ -103,20 +166,6 @@ BOOL CopyCanvasCentre(CDIBitmap& bitmap, int width, int height)
     }
     g_pViewCanvas->ReleaseDC(canvas);
     return done;
-}
-
-void PumpMessages()
-{
-    ::Sleep(0);
-    MSG msg;
-    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            ::PostQuitMessage(static_cast<int>(msg.wParam));
-            return;
-        }
-        ::TranslateMessage(&msg);
-        ::DispatchMessage(&msg);
-    }
 }
 
 // What the run changes, put back on every way out of it.
@@ -144,8 +193,11 @@ public:
         g_SViewMarkID = m_nMarks;
         if (g_pView)
             g_pView->m_GridLineVisibleFlag = m_nGrid;
-        MoveToFrame(m_nFrame, 1);
-        if (g_pView && g_pView->m_hWnd)
+        // The timeline's redraw repaints the view at once; without a
+        // timeline the view is repainted here.
+        if (g_pFrameView)
+            MoveToFrame(m_nFrame, 1);
+        else if (g_pView && g_pView->m_hWnd)
             ::RedrawWindow(g_pView->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
         EnableMainWindows(true);
     }
@@ -270,8 +322,9 @@ void OutputContinuousBmp()
         }
         if (s_frameHook)
             s_frameHook(k, &progress);
+        // The progress window's next question dispatches the thread's
+        // messages, so the program stays painted and Cancel is seen.
         MoveToFrame(CurrentFrame() + 1, 0);
-        PumpMessages();
     }
     if (progress.GetSafeHwnd())
         progress.DestroyWindow();

@@ -12,7 +12,9 @@
 #include "engine/database/OwnSaverFile.h"
 #include "engine/database/PackFile.h"
 #include "resources/editor/resource.h"
+#include "support/SurfacePng.h"
 #include "tests/editor/export/EditorExportFixture.h"
+#include "tools/x11/XServer.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +191,42 @@ TEST_F(ExportCommand, EveryOtherEndingKeepsTheOldOutputAndLeavesNoTemporaryFile)
         EXPECT_EQ(g_pOutputProgressDialog, nullptr) << c.what;
     }
     EXPECT_TRUE(TempFolder::Read(m_working) == m_workingBytes);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<DWORD> Screen(XServer& x)
+{
+    const std::vector<uint32_t> pixels = x.GrabScreen();
+    return std::vector<DWORD>(pixels.begin(), pixels.end());
+}
+
+// The progress window over the editor, as a person sees it halfway through
+// an export.
+TEST_F(ExportCommand, ScreenshotOfTheProgressWindowOverTheEditor)
+{
+    const char* dir = std::getenv("VEL_SCREENSHOT_DIR");
+    bool grabbed = false;
+    SetExportReportHookForTest([&](COutputProgressDialog* p) {
+        if (++m_reports != 8 || grabbed)
+            return;
+        grabbed = true;
+        ::RedrawWindow(p->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        vel::ProcessPendingEvents();
+        if (!dir)
+            return;
+        vel::SaveWindowImage(p->m_hWnd, (std::string(dir) + "/export-progress.png").c_str());
+        XServer x;
+        if (x.IsOpen())
+            WriteFileBytes(std::string(dir) + "/export-progress-over-editor.png",
+                           EncodePng(Screen(x), x.ScreenWidth(), x.ScreenHeight()));
+    });
+    m_fileAnswers = {m_files / "Shot.scr"};
+    ASSERT_TRUE(Command(ID_FILE_EXPORT_SAVER));
+    EXPECT_TRUE(grabbed);
+    EXPECT_EQ(Said(), std::vector<std::string>{kDone});
 }
 
 } // namespace

@@ -23,7 +23,9 @@
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/SurfaceDC.h"
 #include "resources/editor/resource.h"
+#include "support/SurfacePng.h"
 #include "tests/editor/export/EditorExportFixture.h"
+#include "tools/x11/XServer.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +135,34 @@ protected:
         return std::string(reinterpret_cast<const char*>(bitmap.GetBits()), size_t(bitmap.GetStride()) * size_t(height));
     }
 
+    // The file's pixels against frame k's composition, but for the clock,
+    // which shows the time of the moment it is drawn.
+    bool SameAsComposed(const std::string& pixels, int k, int width, int height, int bits)
+    {
+        const std::string composed = Composed(k, width, height, bits);
+        if (pixels.size() != composed.size())
+            return false;
+        RECT clock = {0, 0, 0, 0};
+        for (INT_PTR i = 0; i < g_ProgramList.GetSize(); ++i) {
+            auto* p = static_cast<CProgramData*>(g_ProgramList[i]);
+            if (p->m_pObject && p->m_pObject->m_nKindCode == CObjectData::kindClock)
+                p->GetBoundingRect(clock);
+        }
+        const size_t stride = pixels.size() / size_t(height), bytes = size_t(bits / 8);
+        for (int y = 0; y < height; ++y) {
+            const int wy = height - 1 - y - height / 2; // rows run from the bottom up
+            for (int x = 0; x < width; ++x) {
+                const int wx = x - width / 2;
+                if (wx >= clock.left - 1 && wx <= clock.right && wy >= clock.top - 1 && wy <= clock.bottom)
+                    continue;
+                const size_t at = size_t(y) * stride + size_t(x) * bytes;
+                if (pixels.compare(at, bytes, composed, at, bytes) != 0)
+                    return false;
+            }
+        }
+        return true;
+    }
+
     std::string Out(int k) const
     {
         char name[32];
@@ -171,7 +201,7 @@ TEST_F(ContinuousBmp, WritesEachFrameOfTheRangeAsTheViewComposesItEvenWhenHidden
     EXPECT_TRUE(pixels[0] != pixels[2]) << "the sample moves between these frames";
     EXPECT_EQ(g_pFrameView->GetCurrentFrame(), before);
     for (int k = 10; k <= 12; ++k)
-        EXPECT_TRUE(pixels[size_t(k - 10)] == Composed(k, 640, 480, 24)) << k;
+        EXPECT_TRUE(SameAsComposed(pixels[size_t(k - 10)], k, 640, 480, 24)) << k;
 }
 
 TEST_F(ContinuousBmp, NamesPastThreeDigitsAndTheLastFrameIsWritten)
@@ -183,7 +213,7 @@ TEST_F(ContinuousBmp, NamesPastThreeDigitsAndTheLastFrameIsWritten)
     const std::string last = TempFolder::Read(Out(1001));
     EXPECT_EQ(last.size(), 54u + 1284u) << "a 16-bit row of 641 pixels is 1284 bytes";
     EXPECT_EQ(uint8_t(last[28]), 16);
-    EXPECT_TRUE(last.substr(54) == Composed(1001, 641, 1, 16));
+    EXPECT_TRUE(SameAsComposed(last.substr(54), 1001, 641, 1, 16));
 }
 
 TEST_F(ContinuousBmp, TheDialogsEndStaysInsideTheTimeline)
@@ -306,6 +336,39 @@ TEST(OutputBmpDialog, AnAutomaticRangeEndingAtFrameZeroEndsAtTheStart)
     }
     g_ProgramList.RemoveAll();
     g_nFrameCount = count;
+}
+
+} // namespace
+
+namespace {
+
+// The settings dialog, and the progress window over the editor while the
+// pictures are written.
+TEST_F(ContinuousBmp, ScreenshotsOfTheDialogAndTheProgressWindow)
+{
+    const char* dir = std::getenv("VEL_SCREENSHOT_DIR");
+    vel::SetModalDialogHook([&](UINT, CDialog* d) {
+        ::SetDlgItemText(d->m_hWnd, IDC_BMP_PATH, m_path.c_str());
+        ::SetDlgItemText(d->m_hWnd, IDC_BMP_END, "3");
+        if (dir)
+            vel::SaveWindowImage(d->m_hWnd, (std::string(dir) + "/bmp-output-dialog.png").c_str());
+        Click(d, IDOK);
+    });
+    SetBmpOutputFrameHookForTest([&](int k, COutputProgressDialog* p) {
+        if (k != 2 || !dir)
+            return;
+        ::RedrawWindow(p->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        vel::ProcessPendingEvents();
+        vel::SaveWindowImage(p->m_hWnd, (std::string(dir) + "/bmp-output-progress.png").c_str());
+        XServer x;
+        if (x.IsOpen()) {
+            const std::vector<uint32_t> screen = x.GrabScreen();
+            WriteFileBytes(std::string(dir) + "/bmp-output-over-editor.png",
+                           EncodePng(std::vector<DWORD>(screen.begin(), screen.end()), x.ScreenWidth(), x.ScreenHeight()));
+        }
+    });
+    ::SendMessage(Frame(), WM_COMMAND, ID_FILE_EXPORT_BMP, 0);
+    EXPECT_EQ(Names(m_files / "out").size(), 4u);
 }
 
 } // namespace
