@@ -16,11 +16,15 @@
 #include "platform/window/Clipboard.h"
 #include "platform/window/Menus.h"
 #include "support/FinishProcess.h"
+#include "support/EnvVariable.h"
+#include "support/PrivateXServer.h"
 #include "support/RecordFileBuilder.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/SelfProcess.h"
 #include "support/TempFolder.h"
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -363,6 +367,77 @@ TEST_F(TimelineEditTest, MalformedKeyBlocksAreRefused)
             m_pView->OnDeleteKey();   // the default answer: OK
         }
     }
+}
+
+// A whole, well-made key block that another program put on the clipboard
+// is not pasted. The writer and the reader are helper processes on an X
+// server of the test's own (the clipboard there is the host's).
+TEST_F(TimelineEditTest, AKeyBlockOfAnotherProgramIsRefused)
+{
+    if (std::getenv("VEL_TIMELINE_ROLE"))
+        GTEST_SKIP() << "a helper process";
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && std::strcmp(platform, "xcb") != 0)
+        GTEST_SKIP() << "needs the X clipboard";
+    PrivateXServer server;
+    if (server.Display().empty())
+        GTEST_SKIP() << "no X server of its own";
+    const std::string ready = m_folder / "ready";
+    EnvVariable display("DISPLAY", server.Display());
+    EnvVariable role("VEL_TIMELINE_ROLE", "1");
+    PROCESS_INFORMATION writer = {}, reader = {};
+    ASSERT_TRUE(StartRole("TimelineClipboardRole.Write", {ready}, &writer));
+    bool written = WaitUntil([&] { return std::ifstream(ready).good(); });
+    ASSERT_TRUE(written) << "the writer did not put its block on the clipboard";
+    ASSERT_TRUE(StartRole("TimelineEditTest.PasteRole", {}, &reader));
+    const DWORD code = FinishSelf(reader, 60000);
+    TerminateProcess(writer.hProcess, 0);
+    FinishSelf(writer);
+    EXPECT_EQ(code, 0u) << "1 no block seen, 2 the foreign block was taken";
+}
+
+// The writer: a valid key block on the host's clipboard, held until it is
+// ended.
+TEST(TimelineClipboardRole, Write)
+{
+    if (!std::getenv("VEL_TIMELINE_ROLE"))
+        GTEST_SKIP() << "runs only as a helper process";
+    if (!vel::EnsureApplication())
+        ExitProcess(10);
+    HGLOBAL block = MakeKeyClipBlock(0, "key(3,show,move(5,5))\r\n");
+    if (!OpenClipboard(nullptr))
+        ExitProcess(11);
+    EmptyClipboard();
+    const bool put = SetClipboardData(RegisterClipboardFormat(kKeyClipFormatName), block) != nullptr;
+    CloseClipboard();
+    if (!put)
+        ExitProcess(12);
+    std::ofstream(RoleArguments().at(0)).put('1');
+    for (int i = 0; i < 3000; ++i) {
+        vel::ProcessPendingEvents();
+        Sleep(10);
+    }
+    ExitProcess(13);
+}
+
+// The reader: a timeline that sees the block and does not paste it.
+TEST_F(TimelineEditTest, PasteRole)
+{
+    if (!std::getenv("VEL_TIMELINE_ROLE"))
+        GTEST_SKIP() << "runs only as a helper process";
+    vel::SetProcessLocalClipboard(false);
+    OpenProject({{"picture", 0, kPictureKeys}});
+    Select({0});
+    m_pView->SetCurrentFrame(12, 1, 0);
+    const UINT format = RegisterClipboardFormat(kKeyClipFormatName);
+    bool seen = WaitUntil([&] {
+        vel::ProcessPendingEvents();
+        return IsClipboardFormatAvailable(format) != FALSE;
+    });
+    if (!seen)
+        ExitProcess(1);
+    m_pView->OnKeyPaste();
+    ExitProcess(!m_pView->CanPasteKey() && Program(0)->GetKeyCount() == 3 ? 0 : 2);
 }
 
 // Deleting stops at a placement whose row is gone; the ones deleted before
