@@ -89,6 +89,9 @@ public:
     // The context menu at a client point, without the items that do not
     // apply; ContextMenuItems lists the commands it keeps.
     void ShowContextMenu(int x, int y);
+    // The same menu at a screen point, for another window (the workspace
+    // view); its commands come to the timeline.
+    void ShowContextMenuAt(POINT ptScreen);
     std::vector<UINT> ContextMenuItems();
 
     // Drags started from the timeline (run nested until the drop) and the

@@ -550,6 +550,13 @@ std::vector<UINT> CFrameView::ContextMenuItems()
 
 void CFrameView::ShowContextMenu(int x, int y)
 {
+    POINT pt = {x, y};
+    ::ClientToScreen(m_hWnd, &pt);
+    ShowContextMenuAt(pt);
+}
+
+void CFrameView::ShowContextMenuAt(POINT ptScreen)
+{
     CMenu menu;
     if (!menu.LoadMenu(IDR_FV_CONTEXT))
         return;
@@ -575,9 +582,7 @@ void CFrameView::ShowContextMenu(int x, int y)
     }
     if (keep.size() <= 1)
         return;
-    POINT pt = {x, y};
-    ::ClientToScreen(m_hWnd, &pt);
-    popup->TrackPopupMenu(TPM_RIGHTBUTTON | TPM_LEFTALIGN, pt.x, pt.y, this);
+    popup->TrackPopupMenu(TPM_RIGHTBUTTON | TPM_LEFTALIGN, ptScreen.x, ptScreen.y, this);
 }
 
 // ---------------------------------------------------------------------------

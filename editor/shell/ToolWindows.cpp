@@ -87,6 +87,11 @@ public:
         if (CFrameView* pView = ReadyFrameView())
             pView->SendMessage(WM_COMMAND, nID, 0);
     }
+    void ShowContextMenu(HWND, POINT ptScreen) override
+    {
+        if (CFrameView* pView = ReadyFrameView())
+            pView->ShowContextMenuAt(ptScreen);
+    }
 };
 
 // The information window reads the same.

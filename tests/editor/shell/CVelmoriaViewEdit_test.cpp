@@ -365,9 +365,17 @@ TEST_F(WorkspaceEditing, PlainClicksSelectAndWriteNothing)
     EXPECT_TRUE(Selection().empty());
     // The right button selects as the left one does.
     const POINT p = At(210, 6);
+    // It also opens the timeline's menu at the point, whose choice reaches
+    // the timeline: the next key of the placement is its frame-50 key.
+    vel::ChoosePopupItemForTest(ID_KEY_NEXT);
     vel::MouseDownForTest(View(), VK_RBUTTON, p.x, p.y);
     vel::MouseUpForTest(View(), VK_RBUTTON, p.x, p.y);
+    for (int i = 0; i < 5; ++i)
+        vel::ProcessPendingEvents();
+    vel::ChoosePopupItemForTest(-1);
     EXPECT_EQ(Selection(), std::vector<int>({kSide}));
+    EXPECT_EQ(g_pFrameView->GetCurrentFrame(), 50);
+    g_pFrameView->SetCurrentFrame(kFrame, 1, 0);
 
     EXPECT_EQ(AllLines(), lines);
     EXPECT_EQ(Row(kSide), row);
