@@ -6,9 +6,10 @@
 # (defaults build/release and build/<...>/walk). Steps: start on a copy of
 # the sample project; make a picture material with the material creation
 # window's first button (its editor is filled in through the mouse and the
-# keyboard), which places it at the current frame; play a second in the frame
-# editor; save with Ctrl+S; close; start again on the saved project.
-# Keying the placement at other frames waits for the key dialogs.
+# keyboard), which places it at the current frame; key it at two frames
+# through the key dialog; play a second in the frame editor; make the star
+# the background with the background editor; look at the project settings; save with Ctrl+S; close; start again on the
+# saved project.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$(cd "${1:-build/release}" && pwd)"
@@ -72,19 +73,53 @@ xvfb-run -a -s "-noreset -screen 0 1280x1024x24" bash -euo pipefail -c '
   step 03-picture-chosen
   "$input" click $(at "$bmp" 96 212 50 14)
   step 04-placed 2
+  # Key the new placement (row 0, selected) at two frames: step the
+  # timeline forward with the button of the frame editor, open the key dialog
+  # with its key button and type a new position (the question whether to
+  # make a key there takes its OK).
+  keyat() {
+    local steps="$1" x="$2" y="$3" shot="$4"
+    for i in $(seq "$steps"); do "$input" click $(at "$frames" 14 0 14 14); sleep 0.1; done
+    "$input" click $(at "$frames" 164 0 14 14)
+    local dlg; dlg=$("$input" wait $editor "画像 キー 編集" 10)
+    "$input" click $(at "$dlg" 24 52 34 12); "$input" key 0x61 ctrl; "$input" type "$x"
+    "$input" click $(at "$dlg" 74 52 34 12); "$input" key 0x61 ctrl; "$input" type "$y"
+    step "$shot"
+    "$input" click $(at "$dlg" 120 224 50 14)
+    sleep 1
+  }
+  keyat 10 40 30 05-key-first
+  keyat 20 400 300 06-key-second
+  step 07-keyed 1
   # Play for a second and stop, with the buttons of the frame editor.
   "$input" click $(at "$frames" 28 0 14 14)
-  step 05-playing 1
+  step 08-playing 1
   "$input" click $(at "$frames" 42 0 14 14)
+  # The background: the last button of the creation window opens its
+  # editor on the picture page (the background of the sample is a picture),
+  # which takes the star.
+  "$input" click $(at "$create" 163 1 27 27)
+  bk=$("$input" wait $editor "背景 ｴﾃﾞｨﾀ" 10)
+  step 09-background-editor
+  "$input" click $(at "$bk" 11 54 170 12); "$input" key 0x61 ctrl; "$input" type "$home/star.bmp"; "$input" key 0xFF09
+  step 10-background-picture 2
+  "$input" click $(at "$bk" 117 194 50 14)
+  step 11-background-set 2
+  # The project settings with Ctrl+W, looked at and left with Escape.
+  "$input" focus $(field "$main" 1)
+  "$input" key 0x77 ctrl
+  settings=$("$input" wait $editor "ﾌﾟﾛｼﾞｪｸﾄ 設定" 10)
+  step 12-settings
+  "$input" key 0xFF1B
   # Save with Ctrl+S on the main window.
   "$input" focus $(field "$main" 1)
   "$input" key 0x73 ctrl
-  step 06-saved 1
+  step 13-saved 1
   finish
   cmp -s "$build/Sample.vlm" "$home/walk.vlm" && { echo "the project was not saved" >&2; exit 1; }
 
   start
-  step 07-reopened 2
+  step 14-reopened 2
   finish
 '
 echo "screenshots: $shots"
