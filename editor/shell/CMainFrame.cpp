@@ -19,6 +19,11 @@
 #include "editor/shell/UndoStore.h"
 #include "editor/shell/WindowRect.h"
 #include "engine/database/CMemBlock.h"
+#include "engine/database/CObjectData.h"
+#include "engine/database/CObjectTableSet.h"
+#include "engine/database/CProgramData.h"
+#include "engine/database/ProjectGlobals.h"
+#include "engine/database/SceneLists.h"
 #include "engine/database/PathUtil.h"
 #include "engine/database/TempFiles.h"
 #include "engine/media/CSoundDevices.h"
@@ -26,6 +31,7 @@
 #include "platform/core/MessageBox.h"
 #include "platform/framework/AfxRes.h"
 #include "platform/framework/CCommandLineInfo.h"
+#include "platform/framework/CWaitCursor.h"
 #include "platform/framework/CWinApp.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/kernel/Kernel.h"
@@ -34,7 +40,9 @@
 #include "platform/window/WinUser.h"
 #include "resources/editor/resource.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 CMainFrame* g_pMainFrame = nullptr;
 BOOL CMainFrame::s_bIgnoreCommandLineFile = FALSE;
@@ -128,7 +136,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(ID_FILE_EXPORT_SAVER, OnFileExportSaver)
     ON_COMMAND(ID_FILE_EXPORT_PLAYER, OnFileExportPlayer)
     ON_COMMAND(ID_FILE_EXPORT_BMP, OnFileExportBmp)
-    ON_UPDATE_COMMAND_UI(ID_MATERIAL_RELOAD, OnUpdateDisabled)
+    ON_COMMAND(ID_MATERIAL_RELOAD, OnMaterialReload)
+    ON_UPDATE_COMMAND_UI(ID_MATERIAL_RELOAD, OnUpdateSingleSelection)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() { g_pMainFrame = this; }
@@ -519,6 +528,53 @@ void CMainFrame::OnFrameViewCommand(UINT nID)
 void CMainFrame::OnUpdateSingleSelection(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(g_pSelection && g_pSelection->GetCount() == 1);
+}
+
+void CMainFrame::OnMaterialReload()
+{
+    if (!g_pSelection)
+        return;
+    CWaitCursor wait;
+    std::vector<CObjectData*> reloaded;
+    try {
+        for (DWORD i = 0; i < g_pSelection->GetCount(); ++i) {
+            const INT index = static_cast<INT>(g_pSelection->GetDword(static_cast<INT>(i)));
+            if (index < 0 || index >= g_ProgramList.GetSize())
+                continue;
+            CObjectData* pObject = static_cast<CProgramData*>(g_ProgramList[index])->m_pObject;
+            // Only a material that still has its row.
+            if (!pObject || !g_pObjectTableSet || !g_pObjectTableSet->FindText(1, pObject->m_strName))
+                continue;
+            if (!pObject->m_pSourcePath || pObject->m_pSourcePath->IsEmpty())
+                continue;
+            const CString path = *pObject->m_pSourcePath;
+            // Every material made from the same file takes the new contents.
+            for (INT_PTR k = 0; k < g_ObjectList.GetSize(); ++k) {
+                auto* pSame = static_cast<CObjectData*>(g_ObjectList[k]);
+                if (!pSame->m_pSourcePath || *pSame->m_pSourcePath != path ||
+                    std::find(reloaded.begin(), reloaded.end(), pSame) != reloaded.end())
+                    continue;
+                pSame->ReloadMedia();
+                reloaded.push_back(pSame);
+                if (g_pMaintainObjectsDialog)
+                    g_pMaintainObjectsDialog->m_List.UpdateMaterialImage(pSame);
+            }
+        }
+    } catch (CException* e) {
+        e->ReportError();
+        e->Delete();
+    }
+    // No placement keeps the media that were replaced.
+    for (INT_PTR i = 0; i < g_ProgramList.GetSize(); ++i) {
+        auto* pProgram = static_cast<CProgramData*>(g_ProgramList[i]);
+        if (std::find(reloaded.begin(), reloaded.end(), pProgram->m_pObject) != reloaded.end())
+            pProgram->AttachObject(pProgram->m_pObject);
+    }
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    if (g_pFrameView && g_pFrameView->m_hWnd) {
+        g_pFrameView->InvalidateRows();
+        g_pFrameView->UpdateLayout(0, 1);
+    }
 }
 
 void CMainFrame::OnUpdateKeyDelete(CCmdUI* pCmdUI)

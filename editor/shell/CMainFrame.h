@@ -59,6 +59,8 @@ protected:
     void OnKeyPaste() { OnFrameViewCommand(57637); }
     // Enabled when exactly one placement is selected.
     void OnUpdateSingleSelection(CCmdUI* pCmdUI);
+    // Reads the files of the selected placements' materials again.
+    void OnMaterialReload();
     // Enabled when the focused placement has a key at the current frame.
     void OnUpdateKeyDelete(CCmdUI* pCmdUI);
     void OnViewOptions();

@@ -22,6 +22,7 @@
 #include "engine/database/ProjectGlobals.h"
 #include "engine/database/SceneLists.h"
 #include "engine/database/TempFiles.h"
+#include "engine/media/CDrawSurface.h"
 #include "platform/framework/CFileDialog.h"
 #include "platform/registry/Registry.h"
 #include "platform/window/Menus.h"
@@ -641,6 +642,96 @@ TEST_F(EditorProject, ProjectSettingsCommandRunsTheDialogAsOneUndoStep)
 
     ASSERT_TRUE(Command(ID_EDIT_UNDO));
     EXPECT_EQ(Text(g_pEnvironmentSet->m_strSpeed), speed);
+}
+
+} // namespace
+
+namespace {
+
+// A 24-bit BMP of one colour.
+std::string OneColourBmp(int width, int height, uint8_t r, uint8_t g, uint8_t b)
+{
+    std::string pixels;
+    const int row = (width * 3 + 3) & ~3;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            pixels += std::string{char(b), char(g), char(r)};
+        pixels.append(size_t(row - width * 3), '\0');
+    }
+    std::string f = "BM";
+    auto put32 = [&f](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            f += char((v >> (8 * i)) & 0xFF);
+    };
+    auto put16 = [&f](uint16_t v) {
+        f += char(v & 0xFF);
+        f += char(v >> 8);
+    };
+    put32(uint32_t(54 + pixels.size()));
+    put32(0);
+    put32(54);
+    put32(40);
+    put32(uint32_t(width));
+    put32(uint32_t(height));
+    put16(1);
+    put16(24);
+    put32(0);
+    put32(uint32_t(pixels.size()));
+    put32(2835);
+    put32(2835);
+    put32(0);
+    put32(0);
+    return f + pixels;
+}
+
+// The reload command reads the selected placement's material file again:
+// every material made from that file takes the new picture, and each
+// placement shows its own material's new picture.
+TEST_F(EditorProject, ReloadingASelectedMaterialRebuildsEveryMaterialOfItsFile)
+{
+    ASSERT_TRUE(Start(m_project));
+    // A placed picture material and another picture material.
+    std::vector<CObjectData*> pictures;
+    int row = -1;
+    for (INT_PTR i = 0; i < g_ProgramList.GetSize() && row < 0; ++i) {
+        CObjectData* m = static_cast<CProgramData*>(g_ProgramList[i])->m_pObject;
+        if (m && m->m_nKindCode == CObjectData::kindPicture && m->m_pPicture) {
+            row = static_cast<int>(i);
+            pictures.push_back(m);
+        }
+    }
+    ASSERT_GE(row, 0);
+    for (INT_PTR i = 0; i < g_ObjectList.GetSize() && pictures.size() < 2; ++i) {
+        auto* m = static_cast<CObjectData*>(g_ObjectList[i]);
+        if (m != pictures[0] && m->m_nKindCode == CObjectData::kindPicture && m->m_pPicture)
+            pictures.push_back(m);
+    }
+    ASSERT_EQ(pictures.size(), 2u);
+    // Both materials made from one file.
+    const std::string file = m_files / "shared.bmp";
+    WriteFile(file, OneColourBmp(4, 4, 255, 0, 0));
+    for (CObjectData* m : pictures) {
+        ASSERT_NE(m->m_pSourcePath, nullptr);
+        *m->m_pSourcePath = file.c_str();
+    }
+    g_pFrameView->SelectProgram(row, 1, 1, 0);
+
+    WriteFile(file, OneColourBmp(6, 3, 0, 255, 0));
+    ASSERT_TRUE(Command(ID_MATERIAL_RELOAD));
+    for (CObjectData* m : pictures) {
+        ASSERT_NE(m->m_pPicture, nullptr);
+        EXPECT_EQ(m->m_pPicture->GetWidth(), 6u) << m->m_strName;
+    }
+    for (INT_PTR i = 0; i < g_ProgramList.GetSize(); ++i) {
+        auto* p = static_cast<CProgramData*>(g_ProgramList[i]);
+        if (p->m_pObject == pictures[0] || p->m_pObject == pictures[1])
+            EXPECT_EQ(p->m_pPicture, p->m_pObject->m_pPicture) << i;
+    }
+    // Nothing selected: the command is off.
+    g_pFrameView->SelectProgram(-1, 1, 0, 0);
+    bool enabled = true, checked = false;
+    ASSERT_TRUE(vel::MenuBarItemForTest(Frame(), ID_MATERIAL_RELOAD, &enabled, &checked, nullptr));
+    EXPECT_FALSE(enabled);
 }
 
 } // namespace
