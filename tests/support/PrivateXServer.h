@@ -42,11 +42,19 @@ public:
     }
     ~PrivateXServer()
     {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
+        if (m_pid <= 0)
+            return;
+        // A server that misses the request to end (seen once under load) is
+        // killed after five seconds rather than waited for without end.
+        ::kill(m_pid, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 500; ++i) {
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid)
+                return;
+            ::usleep(10000);
         }
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, &status, 0);
     }
     PrivateXServer(const PrivateXServer&) = delete;
     PrivateXServer& operator=(const PrivateXServer&) = delete;
