@@ -292,7 +292,7 @@ INT CObjectData::LoadPicture(const BYTE* pBlob, DWORD nLength, CDrawSurface** pp
                 return loadFailed;
             SetSourcePath(path);
             {
-                CFile probe(path, CFile::modeRead | CFile::typeBinary);
+                CFile probe(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary);
                 probe.Close();
             }
             *ppPicture = new CDrawSurface();

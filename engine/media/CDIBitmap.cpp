@@ -226,7 +226,8 @@ LONG CDIBitmap::LoadFile(CDC* pDC, LPCTSTR lpszPath, BOOL bTransparent)
     std::vector<BYTE> bytes;
     try {
         CFile file;
-        if (!file.Open(lpszPath, CFile::modeRead | CFile::typeBinary))
+        // Read beside anyone else who reads it (another editor, a saver).
+        if (!file.Open(lpszPath, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary))
             return m_Status = DIB_CANNOT_OPEN;
         ULONGLONG len = file.GetLength();
         if (len > 0xFFFFFFFFull)

@@ -1,6 +1,7 @@
 #include "engine/media/CDIBitmap.h"
 #include "engine/media/PictureFiles.h"
 
+#include "platform/core/CFile.h"
 #include "platform/gdi/SurfaceDC.h"
 
 #include "support/DisplayFixture.h"
@@ -203,6 +204,13 @@ TEST(DIBitmapBmp, BlankBitmapAndFiles)
                                                 static_cast<std::streamsize>(file.size()));
     CDIBitmap fromFile;
     EXPECT_EQ(fromFile.LoadFile(nullptr, path.c_str(), FALSE), DIB_OK);
+    {
+        // Someone else reading the picture at the same moment (another
+        // editor or a saver) does not keep it from loading.
+        CFile reader(path.c_str(), CFile::modeRead | CFile::shareDenyWrite);
+        EXPECT_EQ(fromFile.LoadFile(nullptr, path.c_str(), FALSE), DIB_OK);
+        CFile secondReader(path.c_str(), CFile::modeRead | CFile::shareDenyWrite);
+    }
     EXPECT_EQ(fromFile.LoadFile(nullptr, (folder / "missing.bmp").c_str(), FALSE), DIB_CANNOT_OPEN);
     EXPECT_EQ(fromFile.GetBits(), nullptr) << "the old picture is freed";
 }
