@@ -232,7 +232,7 @@ TEST_F(ExportEndToEnd, TheExportedSaverShowsTheEditorsFramesWithoutTheProjectsMe
     const std::string working = Text(g_DBWorkFileName), workingBytes = TempFolder::Read(working);
 
     vel::SetModalDialogHook([](UINT, CDialog* d) { Click(d, IDOK); });
-    m_fileAnswers = {m_files / "Full.scr"};
+    m_dialogs.m_answers = {m_files / "Full.scr"};
     ASSERT_TRUE(Command(ID_FILE_EXPORT_SAVER));
     vel::SetModalDialogHook(nullptr);
     ASSERT_EQ(Said(), std::vector<std::string>{"正常に出力しました。"});

@@ -170,7 +170,7 @@ protected:
         return m_files / name;
     }
 
-    std::string m_project, m_path;
+    std::string m_path;
 };
 
 TEST_F(ContinuousBmp, WritesEachFrameOfTheRangeAsTheViewComposesItEvenWhenHidden)
