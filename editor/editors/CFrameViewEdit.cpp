@@ -68,6 +68,18 @@ void EmptySelectionList()
         g_pSelection->RemoveDwords(0, g_pSelection->GetCount());
 }
 
+// Takes the item out of the list (its first entry there) and deletes it.
+template <class T>
+void RemoveAndDelete(CPtrArray& list, T* item)
+{
+    for (INT_PTR i = 0; i < list.GetSize(); ++i)
+        if (list[i] == item) {
+            list.RemoveAt(i);
+            break;
+        }
+    delete item;
+}
+
 std::vector<int> SortedSelection()
 {
     std::vector<int> rows;
@@ -377,22 +389,10 @@ void CFrameView::OnDeleteMaterial()
         // What went from the tables goes from the lists, whatever stopped
         // the loop.
         InvalidateRows();
-        for (CProgramData* p : deleted) {
-            for (INT_PTR i = 0; i < g_ProgramList.GetSize(); ++i)
-                if (g_ProgramList[i] == p) {
-                    g_ProgramList.RemoveAt(i);
-                    break;
-                }
-            delete p;
-        }
-        for (CObjectData* m : materials) {
-            for (INT_PTR i = 0; i < g_ObjectList.GetSize(); ++i)
-                if (g_ObjectList[i] == m) {
-                    g_ObjectList.RemoveAt(i);
-                    break;
-                }
-            delete m;
-        }
+        for (CProgramData* p : deleted)
+            RemoveAndDelete(g_ProgramList, p);
+        for (CObjectData* m : materials)
+            RemoveAndDelete(g_ObjectList, m);
         try {
             if (world) {
                 world->RenumberIDs();
