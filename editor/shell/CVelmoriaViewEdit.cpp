@@ -618,29 +618,37 @@ void CVelmoriaView::ResizeTo(POINT ptWorld)
     Redraw();
 }
 
-void CVelmoriaView::EndResize()
+CProgramData* CVelmoriaView::PutBackResize(std::unique_ptr<CProgramData>& backup)
 {
     ::ReleaseCapture();
     m_nHandleState = 0;
     CProgramData* p = PlacementAt(m_nResizeIndex);
-    std::unique_ptr<CProgramData> backup(m_pResizeBackup);
+    backup.reset(m_pResizeBackup);
     m_pResizeBackup = nullptr;
     m_nResizeIndex = -1;
     if (p && backup) {
-        const int frame = TimelineCurrentFrame();
-        const double scaleX = p->m_dScaleX, scaleY = p->m_dScaleY;
-        backup->SeekFrame(frame, 0, TRUE);
+        backup->SeekFrame(TimelineCurrentFrame(), 0, TRUE);
         p->Copy(*backup);
-        // A press on a handle that changed nothing writes nothing.
-        if (scaleX != backup->m_dScaleX || scaleY != backup->m_dScaleY) {
-            p->m_dScaleX = scaleX;
-            p->m_dScaleY = scaleY;
-            p->WriteKey(frame, FALSE);
-            MarkModified();
-            SaveUndoSnapshot(kMoveLabel, kSizeBefore, kSizeAfter);
-            p->WriteDB();
-            TimelineKeysChanged();
-        }
+    }
+    return p;
+}
+
+void CVelmoriaView::EndResize()
+{
+    const CProgramData* resized = PlacementAt(m_nResizeIndex);
+    const double scaleX = resized ? resized->m_dScaleX : 0, scaleY = resized ? resized->m_dScaleY : 0;
+    std::unique_ptr<CProgramData> backup;
+    CProgramData* p = PutBackResize(backup);
+    // A press on a handle that changed nothing writes nothing.
+    if (p && backup && (scaleX != backup->m_dScaleX || scaleY != backup->m_dScaleY)) {
+        const int frame = TimelineCurrentFrame();
+        p->m_dScaleX = scaleX;
+        p->m_dScaleY = scaleY;
+        p->WriteKey(frame, FALSE);
+        MarkModified();
+        SaveUndoSnapshot(kMoveLabel, kSizeBefore, kSizeAfter);
+        p->WriteDB();
+        TimelineKeysChanged();
     }
     Redraw();
 }
@@ -649,16 +657,8 @@ void CVelmoriaView::CancelResize()
 {
     if (!(m_nHandleState & handleResizing))
         return;
-    ::ReleaseCapture();
-    m_nHandleState = 0;
-    CProgramData* p = PlacementAt(m_nResizeIndex);
-    std::unique_ptr<CProgramData> backup(m_pResizeBackup);
-    m_pResizeBackup = nullptr;
-    m_nResizeIndex = -1;
-    if (p && backup) {
-        backup->SeekFrame(TimelineCurrentFrame(), 0, TRUE);
-        p->Copy(*backup);
-    }
+    std::unique_ptr<CProgramData> backup;
+    PutBackResize(backup);
     Redraw();
 }
 
