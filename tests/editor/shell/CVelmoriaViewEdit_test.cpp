@@ -45,14 +45,7 @@ using vel::DragStep;
 // A picture file of one colour.
 void WriteSolidBmp(const std::string& path, int width, int height, picture::Rgb colour)
 {
-    picture::BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    const int stride = (width * 3 + 3) & ~3;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < stride; ++x)
-            spec.pixels.push_back(x < width * 3 ? (x % 3 == 0 ? colour.b : x % 3 == 1 ? colour.g : colour.r) : 0);
-    const picture::Bytes bytes = picture::MakeBmp(spec);
+    const picture::Bytes bytes = picture::SolidBmp24(width, height, colour);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 

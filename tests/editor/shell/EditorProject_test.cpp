@@ -27,6 +27,7 @@
 #include "resources/editor/resource.h"
 #include "support/EditorAppFixture.h"
 #include "support/FileDialogScript.h"
+#include "support/PictureBuilders.h"
 #include "support/TempFolder.h"
 
 #include <sys/resource.h>
@@ -570,37 +571,8 @@ namespace {
 // A 24-bit BMP of one colour.
 std::string OneColourBmp(int width, int height, uint8_t r, uint8_t g, uint8_t b)
 {
-    std::string pixels;
-    const int row = (width * 3 + 3) & ~3;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
-            pixels += std::string{char(b), char(g), char(r)};
-        pixels.append(size_t(row - width * 3), '\0');
-    }
-    std::string f = "BM";
-    auto put32 = [&f](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            f += char((v >> (8 * i)) & 0xFF);
-    };
-    auto put16 = [&f](uint16_t v) {
-        f += char(v & 0xFF);
-        f += char(v >> 8);
-    };
-    put32(uint32_t(54 + pixels.size()));
-    put32(0);
-    put32(54);
-    put32(40);
-    put32(uint32_t(width));
-    put32(uint32_t(height));
-    put16(1);
-    put16(24);
-    put32(0);
-    put32(uint32_t(pixels.size()));
-    put32(2835);
-    put32(2835);
-    put32(0);
-    put32(0);
-    return f + pixels;
+    const picture::Bytes bytes = picture::SolidBmp24(width, height, {r, g, b});
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // The reload command reads the selected placement's material file again:
