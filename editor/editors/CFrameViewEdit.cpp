@@ -696,10 +696,15 @@ BOOL CFrameView::StartKeyDrag()
     HGLOBAL block = MakeKeyDragBlock(static_cast<DWORD>(m_nCurrentFrame), ++m_nDragSerial);
     if (block == nullptr)
         return FALSE;
+    return RunDrag(block, m_cfKeyDrag, 1);
+}
+
+BOOL CFrameView::RunDrag(HGLOBAL hBlock, UINT nFormat, int nKind)
+{
     COleDataSource source;
-    source.CacheGlobalData(static_cast<CLIPFORMAT>(m_cfKeyDrag), block);
-    m_nDragKind = 1;
-    DROPEFFECT effect = source.DoDragDrop(DROPEFFECT_COPY);
+    source.CacheGlobalData(static_cast<CLIPFORMAT>(nFormat), hBlock);
+    m_nDragKind = nKind;
+    const DROPEFFECT effect = source.DoDragDrop(DROPEFFECT_COPY);
     m_nDragKind = 0;
     EndDragImage();
     return effect != DROPEFFECT_NONE;
@@ -761,14 +766,9 @@ BOOL CFrameView::StartRowDrag(CPoint point)
         FreeDragPicture();
         return FALSE;
     }
-    COleDataSource source;
-    source.CacheGlobalData(static_cast<CLIPFORMAT>(m_cfRowDrag), block);
-    m_nDragKind = 2;
-    DROPEFFECT effect = source.DoDragDrop(DROPEFFECT_COPY);
-    m_nDragKind = 0;
-    EndDragImage();
+    const BOOL dropped = RunDrag(block, m_cfRowDrag, 2);
     FreeDragPicture();
-    return effect != DROPEFFECT_NONE;
+    return dropped;
 }
 
 // ---------------------------------------------------------------------------
