@@ -22,11 +22,10 @@
 #include "engine/media/CWorkSurface.h"
 #include "platform/core/MessageBox.h"
 #include "platform/framework/CDialog.h"
-#include "platform/gdi/CDC.h"
-#include "platform/gdi/SurfaceDC.h"
 #include "platform/registry/Registry.h"
 #include "platform/window/WinUser.h"
 #include "resources/editor/resource.h"
+#include "tests/support/ViewComposition.h"
 
 #include <benchmark/benchmark.h>
 
@@ -98,13 +97,7 @@ void BM_ComposeFrames(benchmark::State& state)
     for (auto _ : state) {
         for (int k = 0; k < kFrames; ++k) {
             g_pFrameView->SetCurrentFrame(k + 1, 0, 0);
-            DWORD scratch = 0;
-            HDC hdc = vel::CreateSurfaceDC(&scratch, 1, 1, 4, 32, 0, 0, 0);
-            CDC dc;
-            dc.Attach(hdc);
-            g_pView->OnDraw(&dc);
-            dc.Detach();
-            ::DeleteDC(hdc);
+            DrawViewCanvas();
         }
     }
     g_bBmpOutputRunning = 0;

@@ -68,36 +68,67 @@ public:
     WorkspaceDoc() { m_bAutoDelete = FALSE; }
 };
 
+// The 200-placement scene in a view of kClientW x kClientH in a frame window
+// of its own, with the project's globals the view reads; everything is put
+// back at the end.
+class ViewScene {
+public:
+    ViewScene() : m_scene(true)
+    {
+        g_nProjectWidth = W;
+        g_nProjectHeight = H;
+        g_nProjectBits = 32;
+        g_nFrameCount = 400;
+        g_pEnvironmentSet = &m_environment;
+        g_pWorkspaceSet = &m_workspace;
+        for (INT_PTR i = 0; i < m_scene.list.GetSize(); ++i)
+            g_ProgramList.Add(m_scene.list[i]);
+        CCreateContext context;
+        context.m_pNewViewClass = RUNTIME_CLASS(CVelmoriaView);
+        context.m_pCurrentDoc = &m_doc;
+        m_frame = new CFrameWnd;
+        m_frame->Create(nullptr, "Workspace", WS_OVERLAPPEDWINDOW, CRect(0, 0, kClientW + 40, kClientH + 60), nullptr,
+                        nullptr, 0, &context);
+        m_frame->ShowWindow(SW_SHOW);
+        vel::ProcessPendingEvents();
+        view = g_pView;
+        view->RecreateSurfaces();
+        view->CenterView();
+    }
+    ~ViewScene()
+    {
+        g_pTimelineLink = nullptr;
+        m_frame->DestroyWindow();
+        vel::ProcessPendingEvents();
+        g_ProgramList.RemoveAll();
+        delete g_pBackground;
+        g_pBackground = nullptr;
+        g_pEnvironmentSet = nullptr;
+        g_pWorkspaceSet = nullptr;
+    }
+    ViewScene(const ViewScene&) = delete;
+    ViewScene& operator=(const ViewScene&) = delete;
+
+    void Repaint() { view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }
+
+    CVelmoriaView* view = nullptr;
+
+private:
+    Scene m_scene;
+    CEnvironmentSet m_environment;
+    CWorkspaceSet m_workspace;
+    WorkspaceDoc m_doc;
+    CFrameWnd* m_frame = nullptr;
+};
+
 void BM_ViewRepaint(benchmark::State& state)
 {
     if (!vel::EnsureApplication()) {
         state.SkipWithError("no display");
         return;
     }
-    Scene scene(true);
-    g_nProjectWidth = W;
-    g_nProjectHeight = H;
-    g_nProjectBits = 32;
-    g_nFrameCount = 400;
-    CEnvironmentSet environment;
-    CWorkspaceSet workspace;
-    g_pEnvironmentSet = &environment;
-    g_pWorkspaceSet = &workspace;
-    for (INT_PTR i = 0; i < scene.list.GetSize(); ++i)
-        g_ProgramList.Add(scene.list[i]);
-
-    WorkspaceDoc doc;
-    CCreateContext context;
-    context.m_pNewViewClass = RUNTIME_CLASS(CVelmoriaView);
-    context.m_pCurrentDoc = &doc;
-    auto* frameWnd = new CFrameWnd;
-    frameWnd->Create(nullptr, "Workspace", WS_OVERLAPPEDWINDOW, CRect(0, 0, kClientW + 40, kClientH + 60), nullptr,
-                     nullptr, 0, &context);
-    frameWnd->ShowWindow(SW_SHOW);
-    vel::ProcessPendingEvents();
-    CVelmoriaView* view = g_pView;
-    view->RecreateSurfaces();
-    view->CenterView();
+    ViewScene scene;
+    CVelmoriaView* view = scene.view;
     vel::ProcessPendingEvents();
     CRect client;
     view->GetClientRect(&client);
@@ -105,20 +136,12 @@ void BM_ViewRepaint(benchmark::State& state)
     BenchLink link;
     g_pTimelineLink = &link;
     for (auto _ : state) {
-        view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        scene.Repaint();
         link.m_frame = link.m_frame % 399 + 1;
     }
     g_pTimelineLink = nullptr;
     state.counters["client_w"] = client.Width();
     state.counters["client_h"] = client.Height();
-
-    frameWnd->DestroyWindow();
-    vel::ProcessPendingEvents();
-    g_ProgramList.RemoveAll();
-    delete g_pBackground;
-    g_pBackground = nullptr;
-    g_pEnvironmentSet = nullptr;
-    g_pWorkspaceSet = nullptr;
 }
 BENCHMARK(BM_ViewRepaint)->Unit(benchmark::kMillisecond);
 
@@ -142,27 +165,9 @@ public:
 // placements selected.
 class SelectedScene {
 public:
-    SelectedScene() : m_scene(true)
+    SelectedScene()
     {
-        g_nProjectWidth = W;
-        g_nProjectHeight = H;
-        g_nProjectBits = 32;
-        g_nFrameCount = 400;
-        g_pEnvironmentSet = &m_environment;
-        g_pWorkspaceSet = &m_workspace;
-        for (INT_PTR i = 0; i < m_scene.list.GetSize(); ++i)
-            g_ProgramList.Add(m_scene.list[i]);
-        CCreateContext context;
-        context.m_pNewViewClass = RUNTIME_CLASS(CVelmoriaView);
-        context.m_pCurrentDoc = &m_doc;
-        m_frame = new CFrameWnd;
-        m_frame->Create(nullptr, "Workspace", WS_OVERLAPPEDWINDOW, CRect(0, 0, kClientW + 40, kClientH + 60), nullptr,
-                        nullptr, 0, &context);
-        m_frame->ShowWindow(SW_SHOW);
-        vel::ProcessPendingEvents();
-        view = g_pView;
-        view->RecreateSurfaces();
-        view->CenterView();
+        view = m_view.view;
         g_pTimelineLink = &m_link;
         Repaint();
         // The first two pictures that can be moved at frame 1.
@@ -171,29 +176,15 @@ public:
                 m_link.m_selection.push_back(i);
         Repaint();
     }
-    ~SelectedScene()
-    {
-        g_pTimelineLink = nullptr;
-        m_frame->DestroyWindow();
-        vel::ProcessPendingEvents();
-        g_ProgramList.RemoveAll();
-        delete g_pBackground;
-        g_pBackground = nullptr;
-        g_pEnvironmentSet = nullptr;
-        g_pWorkspaceSet = nullptr;
-    }
-    void Repaint() { view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }
+    void Repaint() { m_view.Repaint(); }
     size_t Selected() const { return m_link.m_selection.size(); }
 
     CVelmoriaView* view = nullptr;
 
 private:
-    Scene m_scene;
-    CEnvironmentSet m_environment;
-    CWorkspaceSet m_workspace;
-    WorkspaceDoc m_doc;
-    CFrameWnd* m_frame = nullptr;
+    // The link outlives the view: the view's end lets go of it first.
     SelectionLink m_link;
+    ViewScene m_view;
 };
 
 void BM_ViewRepaintTwoSelected(benchmark::State& state)

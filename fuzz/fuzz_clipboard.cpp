@@ -2,6 +2,7 @@
 // clipboard (the payload with its writer's tag), then the block handed to
 // the program through the process-local clipboard and read back with the
 // size checks of the key block (520 bytes) and of a ranged reader.
+#include "fuzz/driver/FuzzGlobalBlock.h"
 #include "platform/window/Clipboard.h"
 
 #include <cstdint>
@@ -9,16 +10,6 @@
 #include <vector>
 
 namespace {
-
-HGLOBAL Block(const std::vector<BYTE>& bytes)
-{
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-    if (h && !bytes.empty()) {
-        std::memcpy(GlobalLock(h), bytes.data(), bytes.size());
-        GlobalUnlock(h);
-    }
-    return h;
-}
 
 void ReadBack(HGLOBAL h)
 {
@@ -45,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     vel::ClipboardPayload payload;
     if (!vel::ParseClipboardPayload(data, size, payload))
         return 0;
-    HGLOBAL h = Block(payload.data);
+    HGLOBAL h = fuzz::GlobalBlock(payload.data);
     ReadBack(h);
     if (OpenClipboard(nullptr)) {
         EmptyClipboard();

@@ -4,6 +4,7 @@
 // field is set to this process, so that the checks behind it are reached);
 // the rest is the block, read directly and through global memory.
 #include "editor/editors/TimelineBlocks.h"
+#include "fuzz/driver/FuzzGlobalBlock.h"
 #include "platform/kernel/Process.h"
 
 #include <cstdint>
@@ -11,16 +12,6 @@
 #include <vector>
 
 namespace {
-
-HGLOBAL Block(const std::vector<BYTE>& bytes)
-{
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-    if (h && !bytes.empty()) {
-        std::memcpy(GlobalLock(h), bytes.data(), bytes.size());
-        GlobalUnlock(h);
-    }
-    return h;
-}
 
 void PutU32(std::vector<BYTE>& b, size_t at, DWORD v)
 {
@@ -39,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<BYTE> bytes(data + 1, data + size);
     if (own)
         PutU32(bytes, reader == 2 ? 8 : 4, GetCurrentProcessId());
-    HGLOBAL h = Block(bytes);
+    HGLOBAL h = fuzz::GlobalBlock(bytes);
     switch (reader) {
     case 0:
     case 3: {

@@ -1,12 +1,15 @@
 // The pieces that our image generators share: little-endian writers, the
-// standard 16-colour palette with the names of its colours, and the .ico and
+// standard 16-colour palette with the names of its colours, the .ico and
 // .cur writers (bottom-up DIB images with their AND masks, and the file's
-// header and directory). The output depends on nothing but the caller's
-// drawing.
+// header and directory), the 16-colour .bmp writer and the file writer. The
+// output depends on nothing but the caller's drawing.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace images {
@@ -112,6 +115,58 @@ inline Bytes IconFile(unsigned type, const std::vector<DirEntry>& entries)
     for (const DirEntry& e : entries)
         b.insert(b.end(), e.image.begin(), e.image.end());
     return b;
+}
+
+// A 4-bit bottom-up .bmp file of the standard palette; colour(x, y) gives
+// the palette index of each pixel. coloursUsed goes into the header's count
+// of palette colours (0: all of them, unnamed).
+template <class Colour>
+Bytes BitmapFile(int w, int h, Colour colour, uint32_t coloursUsed = 0)
+{
+    const size_t stride = ((static_cast<size_t>(w) * 4 + 31) / 32) * 4;
+    const uint32_t offset = 14 + 40 + 16 * 4;
+    Bytes b;
+    b.push_back('B');
+    b.push_back('M');
+    Put32(b, static_cast<uint32_t>(offset + stride * h));
+    Put32(b, 0);
+    Put32(b, offset);
+    Put32(b, 40);
+    Put32(b, static_cast<uint32_t>(w));
+    Put32(b, static_cast<uint32_t>(h));
+    Put16(b, 1);
+    Put16(b, 4);
+    Put32(b, 0);
+    Put32(b, static_cast<uint32_t>(stride * h));
+    Put32(b, 0);
+    Put32(b, 0);
+    Put32(b, coloursUsed);
+    Put32(b, 0);
+    for (const auto& c : kPalette) {
+        b.push_back(c[2]);
+        b.push_back(c[1]);
+        b.push_back(c[0]);
+        b.push_back(0);
+    }
+    Bytes bits(stride * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            bits[static_cast<size_t>(h - 1 - y) * stride + x / 2] |=
+                static_cast<uint8_t>(colour(x, y) << (x % 2 ? 0 : 4));
+    b.insert(b.end(), bits.begin(), bits.end());
+    return b;
+}
+
+// Writes the bytes to the file; a failure is told on stderr in the tool's
+// name.
+inline bool WriteFile(const char* tool, const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        std::fprintf(stderr, "%s: cannot write %s\n", tool, path.c_str());
+    return static_cast<bool>(out);
 }
 
 } // namespace images

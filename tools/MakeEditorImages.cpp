@@ -391,15 +391,6 @@ Bytes SplashFile()
     return BitmapFile(c, 8, palette);
 }
 
-bool Write(const char* path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) std::fprintf(stderr, "MakeEditorImages: cannot write %s\n", path);
-    return static_cast<bool>(out);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -408,5 +399,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s Velmoria.ico Toolbar.bmp Splash.bmp\n", argv[0]);
         return 2;
     }
-    return Write(argv[1], IconFile()) && Write(argv[2], ToolbarFile()) && Write(argv[3], SplashFile()) ? 0 : 1;
+    const char* tool = "MakeEditorImages";
+    return WriteFile(tool, argv[1], IconFile()) && WriteFile(tool, argv[2], ToolbarFile()) &&
+                   WriteFile(tool, argv[3], SplashFile())
+               ? 0
+               : 1;
 }

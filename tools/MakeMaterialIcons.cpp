@@ -182,15 +182,6 @@ Bytes IconFile(const Picture& picture)
     return images::IconFile(1, {{32, 16, 1, 4, image(32)}, {16, 16, 1, 4, image(16)}});
 }
 
-bool Write(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) std::fprintf(stderr, "MakeMaterialIcons: cannot write %s\n", path.c_str());
-    return static_cast<bool>(out);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -209,6 +200,6 @@ int main(int argc, char** argv)
         {"Pictures.ico", Pictures223},
     };
     for (const auto& icon : icons)
-        if (!Write(dir + icon.name, IconFile(icon.picture))) return 1;
+        if (!WriteFile("MakeMaterialIcons", dir + icon.name, IconFile(icon.picture))) return 1;
     return 0;
 }

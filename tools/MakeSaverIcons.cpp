@@ -54,15 +54,6 @@ int IconColour(int x, int y, int n)
 
 int NoColour(int, int, int) { return Clear; }
 
-bool Write(const char* path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) std::fprintf(stderr, "MakeSaverIcons: cannot write %s\n", path);
-    return static_cast<bool>(out);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -74,5 +65,5 @@ int main(int argc, char** argv)
     const Bytes icon = IconFile(1, {{32, 16, 1, 4, IconImage(32, 4, IconColour)},
                                     {16, 16, 1, 4, IconImage(16, 4, IconColour)}});
     const Bytes cursor = IconFile(2, {{32, 2, 0, 0, IconImage(32, 1, NoColour)}});
-    return Write(argv[1], icon) && Write(argv[2], cursor) ? 0 : 1;
+    return WriteFile("MakeSaverIcons", argv[1], icon) && WriteFile("MakeSaverIcons", argv[2], cursor) ? 0 : 1;
 }

@@ -129,50 +129,6 @@ Painter Kind(int kind)
 
 Painter Play(int fill) { return Outlined([](int x, int y) { return InTriangle(x, y, 13, 10, 1); }, fill); }
 
-Bytes Bitmap(int w, int h, const std::function<int(int, int)>& colour)
-{
-    // 4-bit bottom-up BMP file.
-    const size_t stride = ((static_cast<size_t>(w) * 4 + 31) / 32) * 4;
-    Bytes b;
-    b.push_back('B');
-    b.push_back('M');
-    const uint32_t offset = 14 + 40 + 16 * 4;
-    Put32(b, static_cast<uint32_t>(offset + stride * h));
-    Put32(b, 0);
-    Put32(b, offset);
-    Put32(b, 40);
-    Put32(b, static_cast<uint32_t>(w));
-    Put32(b, static_cast<uint32_t>(h));
-    Put16(b, 1);
-    Put16(b, 4);
-    Put32(b, 0);
-    Put32(b, static_cast<uint32_t>(stride * h));
-    for (int i = 0; i < 4; ++i) Put32(b, 0);
-    for (const auto& c : kPalette) {
-        b.push_back(c[2]);
-        b.push_back(c[1]);
-        b.push_back(c[0]);
-        b.push_back(0);
-    }
-    Bytes bits(stride * h, 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const size_t at = static_cast<size_t>(h - 1 - y) * stride + x / 2;
-            bits[at] |= static_cast<uint8_t>(colour(x, y) << (x % 2 ? 0 : 4));
-        }
-    b.insert(b.end(), bits.begin(), bits.end());
-    return b;
-}
-
-bool Write(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) std::fprintf(stderr, "MakeTimelineImages: cannot write %s\n", path.c_str());
-    return static_cast<bool>(out);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -245,7 +201,7 @@ int main(int argc, char** argv)
              return Play(Green)(x, y);
          })},
         // The image of a dragged key: a yellow diamond on grey.
-        {"drag.bmp", Bitmap(16, 16, [](int x, int y) {
+        {"drag.bmp", BitmapFile(16, 16, [](int x, int y) {
              int c = Key(Yellow)(x, y);
              return c == Clear ? int(Silver) : c;
          })},
@@ -259,6 +215,6 @@ int main(int argc, char** argv)
          }))},
     };
     for (const Item& item : items)
-        if (!Write(dir + item.name, item.bytes)) return 1;
+        if (!WriteFile("MakeTimelineImages", dir + item.name, item.bytes)) return 1;
     return 0;
 }

@@ -99,6 +99,9 @@ public:
     BOOL TryStartDrag(UINT nHitBits, CPoint point);
     BOOL StartKeyDrag();
     BOOL StartRowDrag(CPoint point);
+    // Drags the block, offered in the format, as drag kind nKind (1 a key,
+    // 2 rows) until it is dropped; TRUE when a target took it.
+    BOOL RunDrag(HGLOBAL hBlock, UINT nFormat, int nKind);
     BOOL IsRowDropAllowed(CPoint point);
     BOOL DropRows(CPoint point);
     BOOL DropKey(CPoint point);

@@ -68,6 +68,18 @@ void EmptySelectionList()
         g_pSelection->RemoveDwords(0, g_pSelection->GetCount());
 }
 
+// Takes the item out of the list (its first entry there) and deletes it.
+template <class T>
+void RemoveAndDelete(CPtrArray& list, T* item)
+{
+    for (INT_PTR i = 0; i < list.GetSize(); ++i)
+        if (list[i] == item) {
+            list.RemoveAt(i);
+            break;
+        }
+    delete item;
+}
+
 std::vector<int> SortedSelection()
 {
     std::vector<int> rows;
@@ -377,22 +389,10 @@ void CFrameView::OnDeleteMaterial()
         // What went from the tables goes from the lists, whatever stopped
         // the loop.
         InvalidateRows();
-        for (CProgramData* p : deleted) {
-            for (INT_PTR i = 0; i < g_ProgramList.GetSize(); ++i)
-                if (g_ProgramList[i] == p) {
-                    g_ProgramList.RemoveAt(i);
-                    break;
-                }
-            delete p;
-        }
-        for (CObjectData* m : materials) {
-            for (INT_PTR i = 0; i < g_ObjectList.GetSize(); ++i)
-                if (g_ObjectList[i] == m) {
-                    g_ObjectList.RemoveAt(i);
-                    break;
-                }
-            delete m;
-        }
+        for (CProgramData* p : deleted)
+            RemoveAndDelete(g_ProgramList, p);
+        for (CObjectData* m : materials)
+            RemoveAndDelete(g_ObjectList, m);
         try {
             if (world) {
                 world->RenumberIDs();
@@ -696,10 +696,15 @@ BOOL CFrameView::StartKeyDrag()
     HGLOBAL block = MakeKeyDragBlock(static_cast<DWORD>(m_nCurrentFrame), ++m_nDragSerial);
     if (block == nullptr)
         return FALSE;
+    return RunDrag(block, m_cfKeyDrag, 1);
+}
+
+BOOL CFrameView::RunDrag(HGLOBAL hBlock, UINT nFormat, int nKind)
+{
     COleDataSource source;
-    source.CacheGlobalData(static_cast<CLIPFORMAT>(m_cfKeyDrag), block);
-    m_nDragKind = 1;
-    DROPEFFECT effect = source.DoDragDrop(DROPEFFECT_COPY);
+    source.CacheGlobalData(static_cast<CLIPFORMAT>(nFormat), hBlock);
+    m_nDragKind = nKind;
+    const DROPEFFECT effect = source.DoDragDrop(DROPEFFECT_COPY);
     m_nDragKind = 0;
     EndDragImage();
     return effect != DROPEFFECT_NONE;
@@ -761,14 +766,9 @@ BOOL CFrameView::StartRowDrag(CPoint point)
         FreeDragPicture();
         return FALSE;
     }
-    COleDataSource source;
-    source.CacheGlobalData(static_cast<CLIPFORMAT>(m_cfRowDrag), block);
-    m_nDragKind = 2;
-    DROPEFFECT effect = source.DoDragDrop(DROPEFFECT_COPY);
-    m_nDragKind = 0;
-    EndDragImage();
+    const BOOL dropped = RunDrag(block, m_cfRowDrag, 2);
     FreeDragPicture();
-    return effect != DROPEFFECT_NONE;
+    return dropped;
 }
 
 // ---------------------------------------------------------------------------

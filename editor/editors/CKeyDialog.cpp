@@ -3,6 +3,7 @@
 #include "editor/editors/CFrameView.h"
 #include "editor/editors/FrameViewGlobals.h"
 #include "editor/editors/FrameViewHooks.h"
+#include "editor/editors/CKeyMediaControls.h"
 #include "editor/shell/ProjectFiles.h"
 #include "editor/shell/UndoStore.h"
 #include "engine/database/CProgramData.h"
@@ -17,6 +18,11 @@ BEGIN_MESSAGE_MAP(CKeyDialog, CBaseDialog)
     ON_BN_CLICKED(ID_KEY_PREVIOUS, OnPrevKey)
     ON_BN_CLICKED(ID_KEY_NEXT, OnNextKey)
     ON_BN_CLICKED(IDC_KEY_ENTER, OnEnterKey)
+    ON_BN_CLICKED(IDC_KEY_PLAY, OnPlay)
+    ON_BN_CLICKED(IDC_KEY_PAUSE, OnPause)
+    ON_BN_CLICKED(IDC_KEY_STOP, OnStop)
+    ON_EN_CHANGE(IDC_KEY_VOLUME, OnVolumeEdit)
+    ON_EN_CHANGE(IDC_KEY_BALANCE, OnBalanceEdit)
 END_MESSAGE_MAP()
 
 CString KeyFrameTimeText(int nFrame)
@@ -42,7 +48,41 @@ BOOL CKeyDialog::OnInitDialog()
             ::SendMessage(button, BM_SETIMAGE, IMAGE_ICON,
                           reinterpret_cast<LPARAM>(::LoadIcon(GetProgramResourceModule(), MAKEINTRESOURCE(i.icon))));
     }
+    if (CKeyMediaControls* media = MediaControls()) {
+        UpdateData(FALSE);
+        media->InitSliders();
+    }
     return TRUE;
+}
+
+void CKeyDialog::OnPlay()
+{
+    if (CKeyMediaControls* media = MediaControls())
+        media->OnPlayGroup(IDC_KEY_PLAY);
+}
+
+void CKeyDialog::OnPause()
+{
+    if (CKeyMediaControls* media = MediaControls())
+        media->OnPlayGroup(IDC_KEY_PAUSE);
+}
+
+void CKeyDialog::OnStop()
+{
+    if (CKeyMediaControls* media = MediaControls())
+        media->OnPlayGroup(IDC_KEY_STOP);
+}
+
+void CKeyDialog::OnVolumeEdit()
+{
+    if (CKeyMediaControls* media = MediaControls())
+        media->OnVolumeEdit();
+}
+
+void CKeyDialog::OnBalanceEdit()
+{
+    if (CKeyMediaControls* media = MediaControls())
+        media->OnBalanceEdit();
 }
 
 void CKeyDialog::DoDataExchange(CDataExchange* pDX)

@@ -8,6 +8,7 @@
 #include "platform/core/CString.h"
 
 class CFrameView;
+class CKeyMediaControls;
 class CProgramData;
 
 class CKeyDialog : public CBaseDialog {
@@ -75,6 +76,17 @@ protected:
     void OnPrevKey() { MoveToKey(FALSE); }
     void OnNextKey() { MoveToKey(TRUE); }
     void OnEnterKey();
+
+    // The play group, volume and balance of the dialogs of movies and
+    // sounds; nullptr for the others. Their controls are attached and the
+    // sliders' ranges set at the start, before the key is loaded, and their
+    // buttons and edits are handled here.
+    virtual CKeyMediaControls* MediaControls() { return nullptr; }
+    void OnPlay();
+    void OnPause();
+    void OnStop();
+    void OnVolumeEdit();
+    void OnBalanceEdit();
 
     DECLARE_MESSAGE_MAP()
 };

@@ -3,14 +3,6 @@
 #include "engine/database/CProgramData.h"
 #include "resources/editor/resource.h"
 
-BEGIN_MESSAGE_MAP(CMovieKeyDialog, CBmpKeyDialog)
-    ON_BN_CLICKED(IDC_KEY_PLAY, OnPlay)
-    ON_BN_CLICKED(IDC_KEY_PAUSE, OnPause)
-    ON_BN_CLICKED(IDC_KEY_STOP, OnStop)
-    ON_EN_CHANGE(IDC_KEY_VOLUME, OnVolumeEdit)
-    ON_EN_CHANGE(IDC_KEY_BALANCE, OnBalanceEdit)
-END_MESSAGE_MAP()
-
 CMovieKeyDialog::CMovieKeyDialog(CProgramData* pProgram, int, CFrameView* pFrameView, CWnd* pParent)
     : CBmpKeyDialog(IDD_MOVIE_KEY, pProgram, pFrameView, pParent)
 {
@@ -21,15 +13,6 @@ void CMovieKeyDialog::DoDataExchange(CDataExchange* pDX)
 {
     CBmpKeyDialog::DoDataExchange(pDX);
     m_Media.DoDataExchange(pDX);
-}
-
-BOOL CMovieKeyDialog::OnInitDialog()
-{
-    CKeyDialog::OnInitDialog();
-    UpdateData(FALSE);
-    m_Media.InitSliders();
-    LoadKey();
-    return TRUE;
 }
 
 void CMovieKeyDialog::LoadKey()
@@ -47,7 +30,3 @@ void CMovieKeyDialog::LoadKey()
 void CMovieKeyDialog::WriteExtraFields(int) { m_Media.WriteTo(m_pProgram); }
 
 void CMovieKeyDialog::OnOtherSlider(CWnd* pScrollBar, UINT nSBCode) { m_Media.OnSlider(pScrollBar, nSBCode); }
-
-void CMovieKeyDialog::OnPlay() { m_Media.OnPlayGroup(IDC_KEY_PLAY); }
-void CMovieKeyDialog::OnPause() { m_Media.OnPlayGroup(IDC_KEY_PAUSE); }
-void CMovieKeyDialog::OnStop() { m_Media.OnPlayGroup(IDC_KEY_STOP); }

@@ -9,7 +9,6 @@ class CMovieKeyDialog : public CBmpKeyDialog {
 public:
     CMovieKeyDialog(CProgramData* pProgram, int nIgnored, CFrameView* pFrameView, CWnd* pParent = nullptr);
 
-    BOOL OnInitDialog() override;
     void LoadKey() override;
 
     CKeyMediaControls m_Media;
@@ -19,11 +18,5 @@ protected:
     BOOL HasUnchangedTest() const override { return FALSE; }
     void WriteExtraFields(int nKeyFrame) override;
     void OnOtherSlider(CWnd* pScrollBar, UINT nSBCode) override;
-    void OnPlay();
-    void OnPause();
-    void OnStop();
-    void OnVolumeEdit() { m_Media.OnVolumeEdit(); }
-    void OnBalanceEdit() { m_Media.OnBalanceEdit(); }
-
-    DECLARE_MESSAGE_MAP()
+    CKeyMediaControls* MediaControls() override { return &m_Media; }
 };

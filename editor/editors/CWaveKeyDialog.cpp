@@ -5,11 +5,6 @@
 
 BEGIN_MESSAGE_MAP(CWaveKeyDialog, CKeyDialog)
     ON_WM_HSCROLL()
-    ON_BN_CLICKED(IDC_KEY_PLAY, OnPlay)
-    ON_BN_CLICKED(IDC_KEY_PAUSE, OnPause)
-    ON_BN_CLICKED(IDC_KEY_STOP, OnStop)
-    ON_EN_CHANGE(IDC_KEY_VOLUME, OnVolumeEdit)
-    ON_EN_CHANGE(IDC_KEY_BALANCE, OnBalanceEdit)
 END_MESSAGE_MAP()
 
 CWaveKeyDialog::CWaveKeyDialog(CProgramData* pProgram, int, CFrameView* pFrameView, CWnd* pParent)
@@ -27,8 +22,6 @@ void CWaveKeyDialog::DoDataExchange(CDataExchange* pDX)
 BOOL CWaveKeyDialog::OnInitDialog()
 {
     CKeyDialog::OnInitDialog();
-    UpdateData(FALSE);
-    m_Media.InitSliders();
     LoadKey();
     return TRUE;
 }
@@ -63,7 +56,3 @@ int CWaveKeyDialog::ApplyKey(int nFrame, int nCheckMode, BOOL)
 void CWaveKeyDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 void CWaveKeyDialog::OnHScroll(UINT nSBCode, UINT, CWnd* pScrollBar) { m_Media.OnSlider(pScrollBar, nSBCode); }
-
-void CWaveKeyDialog::OnPlay() { m_Media.OnPlayGroup(IDC_KEY_PLAY); }
-void CWaveKeyDialog::OnPause() { m_Media.OnPlayGroup(IDC_KEY_PAUSE); }
-void CWaveKeyDialog::OnStop() { m_Media.OnPlayGroup(IDC_KEY_STOP); }

@@ -23,11 +23,7 @@ protected:
     int OkCheckMode() const override { return 0; }
     void OnCancel() override;
     void OnHScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar);
-    void OnPlay();
-    void OnPause();
-    void OnStop();
-    void OnVolumeEdit() { m_Media.OnVolumeEdit(); }
-    void OnBalanceEdit() { m_Media.OnBalanceEdit(); }
+    CKeyMediaControls* MediaControls() override { return &m_Media; }
 
     DECLARE_MESSAGE_MAP()
 };

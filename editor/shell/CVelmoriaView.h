@@ -13,6 +13,8 @@
 #include "platform/framework/COleDropTarget.h"
 #include "platform/framework/DragDropView.h"
 
+#include <memory>
+
 class CProgramData;
 class CWorkSurface;
 
@@ -165,6 +167,10 @@ protected:
     BOOL StartResize(int nHandle);
     void ResizeTo(POINT ptWorld);
     void EndResize();
+    // Ends the resize: the capture let go and the placement (returned;
+    // nullptr when it is gone) put back as it was before the press, at the
+    // current frame; backup takes that copy.
+    CProgramData* PutBackResize(std::unique_ptr<CProgramData>& backup);
     DROPEFFECT DragObjectsOver(CPoint point);
     DROPEFFECT DragKeyOver(CPoint point);
 

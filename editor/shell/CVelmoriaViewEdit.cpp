@@ -65,6 +65,19 @@ std::int32_t GetInt(const BYTE* p)
     return v;
 }
 
+// Drags the block, offered in the view's format, to wherever the user drops
+// it. hCurrentDrag names the block while the drag runs, so that the view
+// knows its own drag when the block comes over it.
+DROPEFFECT RunBlockDrag(HGLOBAL hBlock, UINT nFormat, HGLOBAL& hCurrentDrag)
+{
+    hCurrentDrag = hBlock;
+    COleDataSource source;
+    source.CacheGlobalData(static_cast<CLIPFORMAT>(nFormat), hBlock);
+    const DROPEFFECT effect = source.DoDragDrop(DROPEFFECT_COPY);
+    hCurrentDrag = nullptr;
+    return effect;
+}
+
 CProgramData* PlacementAt(INT nIndex)
 {
     if (nIndex < 0 || nIndex >= g_ProgramList.GetSize())
@@ -340,14 +353,7 @@ void CVelmoriaView::RunKeyDrag(INT nIndex, int nKey, POINT ptWorld)
     PutInt(b + 12, nKey);
     ::GlobalUnlock(hBlock);
 
-    m_hKeyDrag = hBlock;
-    DROPEFFECT effect = DROPEFFECT_NONE;
-    {
-        COleDataSource source;
-        source.CacheGlobalData(static_cast<CLIPFORMAT>(m_nKeyFormat), hBlock);
-        effect = source.DoDragDrop(DROPEFFECT_COPY);
-        m_hKeyDrag = nullptr;
-    }
+    const DROPEFFECT effect = RunBlockDrag(hBlock, m_nKeyFormat, m_hKeyDrag);
 
     // Only a drop on the view that moved the key is written.
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -425,14 +431,7 @@ void CVelmoriaView::RunObjectDrag(CPoint point)
     }
     ::GlobalUnlock(hBlock);
 
-    m_hObjectDrag = hBlock;
-    DROPEFFECT effect = DROPEFFECT_NONE;
-    {
-        COleDataSource source;
-        source.CacheGlobalData(static_cast<CLIPFORMAT>(m_nObjectFormat), hBlock);
-        effect = source.DoDragDrop(DROPEFFECT_COPY);
-        m_hObjectDrag = nullptr;
-    }
+    const DROPEFFECT effect = RunBlockDrag(hBlock, m_nObjectFormat, m_hObjectDrag);
 
     // A drop on the view keeps the placements that moved; everything else
     // (a click, a cancelled drag, a placement that stayed) goes back to its
@@ -619,29 +618,37 @@ void CVelmoriaView::ResizeTo(POINT ptWorld)
     Redraw();
 }
 
-void CVelmoriaView::EndResize()
+CProgramData* CVelmoriaView::PutBackResize(std::unique_ptr<CProgramData>& backup)
 {
     ::ReleaseCapture();
     m_nHandleState = 0;
     CProgramData* p = PlacementAt(m_nResizeIndex);
-    std::unique_ptr<CProgramData> backup(m_pResizeBackup);
+    backup.reset(m_pResizeBackup);
     m_pResizeBackup = nullptr;
     m_nResizeIndex = -1;
     if (p && backup) {
-        const int frame = TimelineCurrentFrame();
-        const double scaleX = p->m_dScaleX, scaleY = p->m_dScaleY;
-        backup->SeekFrame(frame, 0, TRUE);
+        backup->SeekFrame(TimelineCurrentFrame(), 0, TRUE);
         p->Copy(*backup);
-        // A press on a handle that changed nothing writes nothing.
-        if (scaleX != backup->m_dScaleX || scaleY != backup->m_dScaleY) {
-            p->m_dScaleX = scaleX;
-            p->m_dScaleY = scaleY;
-            p->WriteKey(frame, FALSE);
-            MarkModified();
-            SaveUndoSnapshot(kMoveLabel, kSizeBefore, kSizeAfter);
-            p->WriteDB();
-            TimelineKeysChanged();
-        }
+    }
+    return p;
+}
+
+void CVelmoriaView::EndResize()
+{
+    const CProgramData* resized = PlacementAt(m_nResizeIndex);
+    const double scaleX = resized ? resized->m_dScaleX : 0, scaleY = resized ? resized->m_dScaleY : 0;
+    std::unique_ptr<CProgramData> backup;
+    CProgramData* p = PutBackResize(backup);
+    // A press on a handle that changed nothing writes nothing.
+    if (p && backup && (scaleX != backup->m_dScaleX || scaleY != backup->m_dScaleY)) {
+        const int frame = TimelineCurrentFrame();
+        p->m_dScaleX = scaleX;
+        p->m_dScaleY = scaleY;
+        p->WriteKey(frame, FALSE);
+        MarkModified();
+        SaveUndoSnapshot(kMoveLabel, kSizeBefore, kSizeAfter);
+        p->WriteDB();
+        TimelineKeysChanged();
     }
     Redraw();
 }
@@ -650,16 +657,8 @@ void CVelmoriaView::CancelResize()
 {
     if (!(m_nHandleState & handleResizing))
         return;
-    ::ReleaseCapture();
-    m_nHandleState = 0;
-    CProgramData* p = PlacementAt(m_nResizeIndex);
-    std::unique_ptr<CProgramData> backup(m_pResizeBackup);
-    m_pResizeBackup = nullptr;
-    m_nResizeIndex = -1;
-    if (p && backup) {
-        backup->SeekFrame(TimelineCurrentFrame(), 0, TRUE);
-        p->Copy(*backup);
-    }
+    std::unique_ptr<CProgramData> backup;
+    PutBackResize(backup);
     Redraw();
 }
 

@@ -9,14 +9,16 @@
 #include <utility>
 #include <vector>
 
-// No two controls of the dialog overlap, except those inside a group box.
-inline void ExpectNoOverlaps(HWND dlg)
+// No two controls of the dialog overlap, except those inside a group box;
+// with visibleOnly, hidden controls are left out.
+inline void ExpectNoOverlaps(HWND dlg, bool visibleOnly = false)
 {
     std::vector<std::pair<HWND, RECT>> controls;
     for (HWND c = ::GetWindow(dlg, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
         char cls[64] = {};
         ::GetClassName(c, cls, sizeof cls);
-        if ((::GetWindowLong(c, GWL_STYLE) & 0xF) == BS_GROUPBOX && std::string(cls) == "Button")
+        if (((::GetWindowLong(c, GWL_STYLE) & 0xF) == BS_GROUPBOX && std::string(cls) == "Button") ||
+            (visibleOnly && !::IsWindowVisible(c)))
             continue;
         RECT r;
         ::GetWindowRect(c, &r);

@@ -74,6 +74,33 @@ inline Bytes MakeBmp(const BmpSpec& s)
     return b;
 }
 
+// A 24-bit bottom-up BMP of w x h; pixel(x, y) gives the Rgb of the pixel
+// x, y counted from the top-left corner, as the picture is shown.
+template <class Pixel>
+Bytes MakeBmp24(int w, int h, Pixel pixel)
+{
+    BmpSpec s;
+    s.width = w;
+    s.height = h;
+    const size_t stride = (static_cast<size_t>(w) * 3 + 3) & ~static_cast<size_t>(3);
+    s.pixels.assign(stride * static_cast<size_t>(h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Rgb c = pixel(x, y);
+            uint8_t* p = &s.pixels[static_cast<size_t>(h - 1 - y) * stride + static_cast<size_t>(x) * 3];
+            p[0] = c.b;
+            p[1] = c.g;
+            p[2] = c.r;
+        }
+    return MakeBmp(s);
+}
+
+// A 24-bit BMP of w x h all of one colour.
+inline Bytes SolidBmp24(int w, int h, Rgb c)
+{
+    return MakeBmp24(w, h, [c](int, int) { return c; });
+}
+
 // Packs LZW codes of given widths, least significant bit first, into data
 // sub-blocks after the minimum code size byte.
 inline Bytes PackCodes(uint8_t minCodeSize, const std::vector<std::pair<int, int>>& codes)

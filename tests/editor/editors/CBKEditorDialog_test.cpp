@@ -27,19 +27,7 @@ const char kUnrecognised[] = "ファイルを認識できません。\n終了し
 
 std::string SolidBmp(int w, int h, uint8_t r, uint8_t g, uint8_t b)
 {
-    picture::BmpSpec shape;
-    shape.width = w;
-    shape.height = h;
-    int stride = (w * 3 + 3) & ~3;
-    shape.pixels.assign(size_t(stride * h), 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = &shape.pixels[size_t(y * stride + x * 3)];
-            p[0] = b;
-            p[1] = g;
-            p[2] = r;
-        }
-    picture::Bytes bytes = picture::MakeBmp(shape);
+    const picture::Bytes bytes = picture::SolidBmp24(w, h, {r, g, b});
     return std::string(bytes.begin(), bytes.end());
 }
 

@@ -27,15 +27,12 @@
 #include "engine/media/CContinuousPicture.h"
 #include "engine/media/CTextSurface.h"
 #include "platform/framework/CDialog.h"
-#include "platform/registry/Registry.h"
 #include "platform/resources/Resources.h"
 #include "platform/window/Menus.h"
 #include "resources/editor/resource.h"
 #include "support/MediaFixtures.h"
-#include "support/ProgramResources.h"
-#include "support/ScriptedMessageBoxes.h"
+#include "support/EditorAppFixture.h"
 #include "support/TempFolder.h"
-#include "support/WindowTest.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -55,67 +52,24 @@ std::string ReadFile(const std::string& path)
 
 std::string Str(const CString& s) { return static_cast<LPCTSTR>(s); }
 
-// The undo store keeps the folder it first used for the life of the
-// process, so every test of a process takes the same one.
-const std::string& ProcessTempDir()
-{
-    static TempFolder folder;
-    return folder.Path();
-}
-
 struct Row {
     std::string name, kind;
 };
 
-class CreateWindowTest : public WindowTest {
+class CreateWindowTest : public EditorAppTest {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
-        if (IsSkipped())
+        EditorAppTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(m_resources.Loaded());
-        vel_registry_test::SetFolder(m_profile.Path().c_str());
-        const char* data = std::getenv("XDG_DATA_HOME");
-        m_savedDataHome = data ? data : "";
-        m_hadDataHome = data != nullptr;
-        ::setenv("XDG_DATA_HOME", (m_profile / "data").c_str(), 1);
-        m_savedTempDir = g_TempDir;
-        g_TempDir = ProcessTempDir().c_str();
-        m_project = m_files / "Sample.vlm";
-        std::ofstream(m_project, std::ios::binary) << ReadFile(VEL_SAMPLE_PROJECT);
-        g_ViewDialogID = 7;
-        m_app = std::make_unique<CVelmoriaApp>();
-        m_app->SetRegistryKey("Velmoria");
-        m_app->WriteProfileInt(g_ProfileSection, "SaverFurstStartUp", 0);
-        m_app->WriteProfileString(g_ProfileSection, "Client Project", m_project.c_str());
-        BeforeStart(*m_app);
-        ASSERT_TRUE(m_app->InitInstance());
+        m_project = CopySampleProject("Sample.vlm");
+        ASSERT_TRUE(StartApp(m_project));
         ASSERT_NE(g_pCreateDialog, nullptr);
         ASSERT_NE(g_pFrameView, nullptr);
-        m_base = m_boxes.Shown().size();
     }
 
-    void TearDown() override
-    {
-        if (!IsSkipped()) {
-            vel::SetModalDialogHook(nullptr);
-            m_app.reset();
-            g_DBFileName.Empty();
-            g_DBWorkFileName.Empty();
-            g_ProjectFlags = 0;
-            g_TempDir = m_savedTempDir.c_str();
-            vel_registry_test::SetFolder(nullptr);
-            if (m_hadDataHome)
-                ::setenv("XDG_DATA_HOME", m_savedDataHome.c_str(), 1);
-            else
-                ::unsetenv("XDG_DATA_HOME");
-        }
-        WindowTest::TearDown();
-    }
-
-    // The profile of the earlier starts.
-    virtual void BeforeStart(CWinApp&) {}
+    const std::string& TempDirOfTest() const override { return ProcessTempDir(); }
 
     HWND Button(int id) const { return ::GetDlgItem(g_pCreateDialog->m_hWnd, id); }
 
@@ -207,13 +161,6 @@ protected:
         ASSERT_EQ(PlacedNames().at(0), name);
     }
 
-    ProgramResources m_resources{VEL_EDITOR_RES};
-    TempFolder m_profile, m_files;
-    std::string m_project, m_savedDataHome, m_savedTempDir;
-    bool m_hadDataHome = false;
-    ScriptedMessageBoxes m_boxes;
-    size_t m_base = 0;
-    std::unique_ptr<CVelmoriaApp> m_app;
     std::vector<UINT> m_editors;
 };
 

@@ -57,12 +57,7 @@ protected:
         if (m_started) {
             DestroyView();
             DeleteAllPrograms();
-            g_pWorldObjectTableSet = nullptr;
-            g_pObjectTableSet = nullptr;
-            g_pEnvironmentSet = nullptr;
-            m_world.reset();
-            m_objects.reset();
-            m_env.reset();
+            CloseTables();
             g_nProjectWidth = m_savedSize.cx;
             g_nProjectHeight = m_savedSize.cy;
             COleDataSource::FlushClipboard();
@@ -71,9 +66,8 @@ protected:
         TimelineFixture::TearDown();
     }
 
-    // The project: the fixture's three materials and these placements, the
-    // first row ID 0; the timeline shows them.
-    void OpenProject(const std::vector<Row>& rows, bool withSettings = false)
+    // The project's tables closed, and the globals that name them cleared.
+    void CloseTables()
     {
         g_pWorldObjectTableSet = nullptr;
         g_pObjectTableSet = nullptr;
@@ -81,6 +75,13 @@ protected:
         m_world.reset();
         m_objects.reset();
         m_env.reset();
+    }
+
+    // The project: the fixture's three materials and these placements, the
+    // first row ID 0; the timeline shows them.
+    void OpenProject(const std::vector<Row>& rows, bool withSettings = false)
+    {
+        CloseTables();
         std::vector<std::string> materials, world;
         for (int i = 0; i < g_ObjectList.GetSize(); ++i) {
             CObjectData* m = Material(i);

@@ -475,6 +475,17 @@ class CDropWnd : public CWnd {
 public:
     CMaintainObjectsDialog* m_pDialog = nullptr;
     int m_nMode = 2;
+    // Shown and taking drops for the dialog.
+    bool Open(CMaintainObjectsDialog* pDialog)
+    {
+        m_pDialog = pDialog;
+        if (!CreateEx(0, "VelTest", "view", WS_POPUP | WS_VISIBLE, 20, 20, 200, 150, nullptr, nullptr))
+            return false;
+        DragAcceptFiles(TRUE);
+        for (int i = 0; i < 5; ++i)
+            vel::ProcessPendingEvents();
+        return true;
+    }
     void OnDropFiles(HDROP hDrop) { m_pDialog->AddDroppedFiles(hDrop, m_nMode); }
     DECLARE_MESSAGE_MAP()
 };
@@ -490,11 +501,7 @@ TEST_F(MaterialsDialogTest, AProjectDroppedAmongOtherFilesIsOpened)
     m_dlg.ReloadMaterials();
     m_host.calls.clear();
     CDropWnd view;
-    view.m_pDialog = &m_dlg;
-    ASSERT_TRUE(view.CreateEx(0, "VelTest", "view", WS_POPUP | WS_VISIBLE, 20, 20, 200, 150, nullptr, nullptr));
-    view.DragAcceptFiles(TRUE);
-    for (int i = 0; i < 5; ++i)
-        vel::ProcessPendingEvents();
+    ASSERT_TRUE(view.Open(&m_dlg));
     vel::DropFilesForTest(view, {m_folder + "a.bmp", m_folder + "Other.VLM", m_folder + "b.vlm"}, POINT{30, 40});
     for (int i = 0; i < 5 && m_host.opened.empty(); ++i)
         vel::ProcessPendingEvents();
@@ -516,11 +523,7 @@ TEST_F(MaterialsDialogTest, DroppedFilesBecomeMaterialsAndPlacements)
     m_dlg.ReloadMaterials();
     ScriptedMessageBoxes boxes;
     CDropWnd view;
-    view.m_pDialog = &m_dlg;
-    ASSERT_TRUE(view.CreateEx(0, "VelTest", "view", WS_POPUP | WS_VISIBLE, 20, 20, 200, 150, nullptr, nullptr));
-    view.DragAcceptFiles(TRUE);
-    for (int i = 0; i < 5; ++i)
-        vel::ProcessPendingEvents();
+    ASSERT_TRUE(view.Open(&m_dlg));
     struct Case {
         int mode;
         int x, y, placedMode;

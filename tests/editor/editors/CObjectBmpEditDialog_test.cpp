@@ -21,18 +21,7 @@ namespace {
 // A BMP of one colour.
 std::string WriteBmp(const std::string& path, int w, int h, Rgb c)
 {
-    BmpSpec s;
-    s.width = w;
-    s.height = h;
-    int stride = (w * 3 + 3) & ~3;
-    s.pixels.assign(size_t(stride) * h, 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            s.pixels[y * stride + x * 3] = c.b;
-            s.pixels[y * stride + x * 3 + 1] = c.g;
-            s.pixels[y * stride + x * 3 + 2] = c.r;
-        }
-    WriteBytes(path, MakeBmp(s));
+    WriteBytes(path, SolidBmp24(w, h, c));
     return path;
 }
 

@@ -482,6 +482,9 @@ TEST_F(KeyDialogs, MovieKeysAlwaysWriteAndChooseOneAction)
              ClickItem(d, IDC_KEY_LOOP);
              SetItem(d, IDC_KEY_VOLUME, "50");
              SetItem(d, IDC_KEY_BALANCE, "-50");
+             // The sliders follow their edits.
+             EXPECT_EQ(SliderPos(d, IDC_KEY_VOLUME_SLIDER), 50);
+             EXPECT_EQ(SliderPos(d, IDC_KEY_BALANCE_SLIDER), -50);
              Command(d, IDOK);
          },
          ",loop,play,show,move(0.000,0.000),mftion(1.000,1.000),volume(-5000),balance(-10000)", 1},
@@ -530,6 +533,7 @@ TEST_F(KeyDialogs, SoundKeysStoreOnlyChanges)
         {"OK after a volume change", 3,
          [](CDialog* d) {
              SetItem(d, IDC_KEY_VOLUME, "50");
+             EXPECT_EQ(SliderPos(d, IDC_KEY_VOLUME_SLIDER), 50);
              Command(d, IDOK);
          },
          3, "key(3,loopstop,play,volume(-5000),balance(0))\r\n", 1},

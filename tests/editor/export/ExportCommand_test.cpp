@@ -77,7 +77,7 @@ protected:
         return ::IsWindowEnabled(Frame()) && ::IsWindowEnabled(g_pMaintainObjectsDialog->m_hWnd);
     }
 
-    std::string m_project, m_working, m_workingBytes;
+    std::string m_working, m_workingBytes;
     std::vector<UINT> m_modal;
     bool m_cancelSettings = false;
     int m_reports = 0, m_cancelAt = 0;
@@ -87,16 +87,16 @@ protected:
 
 TEST_F(ExportCommand, WritesTheSaverAndThePlayerFileUnderTheProgressWindow)
 {
-    m_fileAnswers = {m_files / "Sky.scr"};
+    m_dialogs.m_answers = {m_files / "Sky.scr"};
     ASSERT_TRUE(Command(ID_FILE_EXPORT_SAVER));
     EXPECT_EQ(Said(), std::vector<std::string>{kDone});
 
     // The save dialog proposes the project's name with the mode's extension
     // and filter; the play settings come next, in export mode.
-    ASSERT_EQ(m_fileRequests.size(), 1u);
-    EXPECT_FALSE(m_fileRequests[0].open);
-    EXPECT_EQ(m_fileRequests[0].initialPath, m_files / "Project.scr");
-    EXPECT_NE(m_fileRequests[0].hostFilter.find("*.scr"), std::string::npos);
+    ASSERT_EQ(m_dialogs.m_requests.size(), 1u);
+    EXPECT_FALSE(m_dialogs.m_requests[0].open);
+    EXPECT_EQ(m_dialogs.m_requests[0].initialPath, m_files / "Project.scr");
+    EXPECT_NE(m_dialogs.m_requests[0].hostFilter.find("*.scr"), std::string::npos);
     EXPECT_EQ(m_modal, std::vector<UINT>{IDD_PLAY_SETTINGS});
     EXPECT_EQ(g_nPlayStartFrame, 0);
 
@@ -126,12 +126,12 @@ TEST_F(ExportCommand, WritesTheSaverAndThePlayerFileUnderTheProgressWindow)
     // The player file starts from the remembered path; it is the block
     // alone.
     Forget();
-    m_fileAnswers = {m_files / "Sky.orv"};
+    m_dialogs.m_answers = {m_files / "Sky.orv"};
     ASSERT_TRUE(Command(ID_FILE_EXPORT_PLAYER));
     EXPECT_EQ(Said(), std::vector<std::string>{kDone});
-    ASSERT_EQ(m_fileRequests.size(), 2u);
-    EXPECT_EQ(m_fileRequests[1].initialPath, m_files / "Sky.orv");
-    EXPECT_NE(m_fileRequests[1].hostFilter.find("*.orv"), std::string::npos);
+    ASSERT_EQ(m_dialogs.m_requests.size(), 2u);
+    EXPECT_EQ(m_dialogs.m_requests[1].initialPath, m_files / "Sky.orv");
+    EXPECT_NE(m_dialogs.m_requests[1].hostFilter.find("*.orv"), std::string::npos);
     EXPECT_EQ(m_caption, "Orvanta ﾌｧｲﾙ 出力中");
     const std::string player = TempFolder::Read(m_files / "Sky.orv");
     ASSERT_GT(player.size(), 156u);
@@ -143,7 +143,7 @@ TEST_F(ExportCommand, WritesTheSaverAndThePlayerFileUnderTheProgressWindow)
 TEST_F(ExportCommand, EveryOtherEndingKeepsTheOldOutputAndLeavesNoTemporaryFile)
 {
     // How many reports a whole export makes.
-    m_fileAnswers = {m_files / "Count.scr"};
+    m_dialogs.m_answers = {m_files / "Count.scr"};
     ASSERT_TRUE(Command(ID_FILE_EXPORT_SAVER));
     const int reports = m_reports;
     ASSERT_GT(reports, 5);
@@ -174,7 +174,7 @@ TEST_F(ExportCommand, EveryOtherEndingKeepsTheOldOutputAndLeavesNoTemporaryFile)
         const std::string target = c.answer.empty() ? output : c.answer;
         const std::string before = TempFolder::Read(target);
         const std::set<std::string> files = Names(m_files.Path()), temps = Names(m_temp.Path());
-        m_fileAnswers = {c.answer};
+        m_dialogs.m_answers = {c.answer};
         // The template named in the dialog stands beside the program.
         SetSaverTemplatePathForTest(c.answer == templateCopy ? templateCopy.c_str() : VEL_SAVER_PROGRAM);
         m_cancelSettings = c.cancelSettings;
@@ -223,7 +223,7 @@ TEST_F(ExportCommand, ScreenshotOfTheProgressWindowOverTheEditor)
             WriteFileBytes(std::string(dir) + "/export-progress-over-editor.png",
                            EncodePng(Screen(x), x.ScreenWidth(), x.ScreenHeight()));
     });
-    m_fileAnswers = {m_files / "Shot.scr"};
+    m_dialogs.m_answers = {m_files / "Shot.scr"};
     ASSERT_TRUE(Command(ID_FILE_EXPORT_SAVER));
     EXPECT_TRUE(grabbed);
     EXPECT_EQ(Said(), std::vector<std::string>{kDone});

@@ -19,8 +19,6 @@
 #include "engine/database/SceneLists.h"
 #include "engine/media/CDIBitmap.h"
 #include "engine/media/CWorkSurface.h"
-#include "platform/gdi/CDC.h"
-#include "platform/gdi/SurfaceDC.h"
 #include "resources/editor/resource.h"
 #include "support/MediaFixtures.h"
 #include "support/PrivateXServer.h"
@@ -28,6 +26,7 @@
 #include "support/SaverDisplayTest.h"
 #include "support/SaverRun.h"
 #include "support/SurfacePng.h"
+#include "support/ViewComposition.h"
 #include "tests/editor/export/EditorExportFixture.h"
 #include "tools/x11/XServer.h"
 
@@ -159,27 +158,13 @@ protected:
     std::vector<uint32_t> EditorFrame(int nFrame)
     {
         g_pFrameView->SetCurrentFrame(nFrame, 0, 0);
-        const INT marks = g_SViewMarkID;
-        const int grid = g_pView->m_GridLineVisibleFlag;
-        g_SViewMarkID = 0;
-        g_pView->m_GridLineVisibleFlag = 0;
-        DWORD scratch = 0;
-        HDC hdc = vel::CreateSurfaceDC(&scratch, 1, 1, 4, 32, 0, 0, 0);
-        CDC dc;
-        dc.Attach(hdc);
-        g_pView->OnDraw(&dc);
-        dc.Detach();
-        ::DeleteDC(hdc);
-        g_SViewMarkID = marks;
-        g_pView->m_GridLineVisibleFlag = grid;
+        DrawViewScene();
         CDIBitmap bitmap;
-        EXPECT_EQ(bitmap.Create(nullptr, kWidth, kHeight, 32, FALSE), 0);
-        CDC* canvas = g_pViewCanvas->GetDC();
-        bitmap.GetDC(nullptr)->BitBlt(0, 0, kWidth, kHeight, canvas, g_pView->GetCanvasWidth() / 2 - kWidth / 2,
-                                      g_pView->GetCanvasHeight() / 2 - kHeight / 2, SRCCOPY);
-        bitmap.ReleaseDC();
-        g_pViewCanvas->ReleaseDC(canvas);
         std::vector<uint32_t> out(size_t(kWidth) * kHeight);
+        if (!CopyCanvasCentre(bitmap, kWidth, kHeight, 32)) {
+            ADD_FAILURE() << "no bitmap of the screen's size";
+            return out;
+        }
         for (int y = 0; y < kHeight; ++y) {
             const BYTE* row = bitmap.GetBits() + size_t(kHeight - 1 - y) * bitmap.GetStride();
             for (int x = 0; x < kWidth; ++x)
@@ -232,7 +217,7 @@ TEST_F(ExportEndToEnd, TheExportedSaverShowsTheEditorsFramesWithoutTheProjectsMe
     const std::string working = Text(g_DBWorkFileName), workingBytes = TempFolder::Read(working);
 
     vel::SetModalDialogHook([](UINT, CDialog* d) { Click(d, IDOK); });
-    m_fileAnswers = {m_files / "Full.scr"};
+    m_dialogs.m_answers = {m_files / "Full.scr"};
     ASSERT_TRUE(Command(ID_FILE_EXPORT_SAVER));
     vel::SetModalDialogHook(nullptr);
     ASSERT_EQ(Said(), std::vector<std::string>{"正常に出力しました。"});

@@ -20,10 +20,9 @@
 #include "engine/media/CBKObjectData.h"
 #include "engine/media/CDIBitmap.h"
 #include "engine/media/CWorkSurface.h"
-#include "platform/gdi/CDC.h"
-#include "platform/gdi/SurfaceDC.h"
 #include "resources/editor/resource.h"
 #include "support/SurfacePng.h"
+#include "support/ViewComposition.h"
 #include "tests/editor/export/EditorExportFixture.h"
 #include "tools/x11/XServer.h"
 
@@ -108,30 +107,15 @@ protected:
     // the canvas centre, in a bitmap of the given depth.
     std::string Composed(int k, int width, int height, int bits)
     {
-        const INT marks = g_SViewMarkID;
-        const int grid = g_pView->m_GridLineVisibleFlag;
-        g_SViewMarkID = 0;
-        g_pView->m_GridLineVisibleFlag = 0;
         g_bBmpOutputRunning = 1;
         g_pFrameView->SetCurrentFrame(k + 1, 0, 0);
-        DWORD scratch = 0;
-        HDC hdc = vel::CreateSurfaceDC(&scratch, 1, 1, 4, 32, 0, 0, 0);
-        CDC dc;
-        dc.Attach(hdc);
-        g_pView->OnDraw(&dc);
-        dc.Detach();
-        ::DeleteDC(hdc);
+        DrawViewScene();
         g_bBmpOutputRunning = 0;
-        g_SViewMarkID = marks;
-        g_pView->m_GridLineVisibleFlag = grid;
         CDIBitmap bitmap;
-        EXPECT_EQ(bitmap.Create(nullptr, width, height, bits, FALSE), 0);
-        CDC* canvas = g_pViewCanvas->GetDC();
-        CDC* to = bitmap.GetDC(nullptr);
-        to->BitBlt(0, 0, width, height, canvas, g_pView->GetCanvasWidth() / 2 - width / 2,
-                   g_pView->GetCanvasHeight() / 2 - height / 2, SRCCOPY);
-        bitmap.ReleaseDC();
-        g_pViewCanvas->ReleaseDC(canvas);
+        if (!CopyCanvasCentre(bitmap, width, height, bits)) {
+            ADD_FAILURE() << "no bitmap of " << width << " x " << height << " x " << bits;
+            return std::string();
+        }
         return std::string(reinterpret_cast<const char*>(bitmap.GetBits()), size_t(bitmap.GetStride()) * size_t(height));
     }
 
@@ -170,7 +154,7 @@ protected:
         return m_files / name;
     }
 
-    std::string m_project, m_path;
+    std::string m_path;
 };
 
 TEST_F(ContinuousBmp, WritesEachFrameOfTheRangeAsTheViewComposesItEvenWhenHidden)

@@ -9,6 +9,7 @@
 #include "engine/database/CWorldObjectTableSet.h"
 #include "engine/database/ProjectGlobals.h"
 #include "platform/framework/CFileDialog.h"
+#include "support/DialogLayout.h"
 #include "support/MaterialEditorTest.h"
 #include "support/RecordFileBuilder.h"
 #include "support/TempFolder.h"
@@ -31,29 +32,6 @@ struct Settings {
     std::string appInfo = "説明";
     std::string packed;
 };
-
-// No two controls of the dialog overlap, except those inside a group box.
-void ExpectNoOverlaps(HWND dlg)
-{
-    std::vector<std::pair<HWND, RECT>> controls;
-    for (HWND c = ::GetWindow(dlg, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
-        char cls[64] = {};
-        ::GetClassName(c, cls, sizeof cls);
-        if (((::GetWindowLong(c, GWL_STYLE) & 0xF) == BS_GROUPBOX && std::string(cls) == "Button") ||
-            !::IsWindowVisible(c))
-            continue;
-        RECT r;
-        ::GetWindowRect(c, &r);
-        controls.push_back({c, r});
-    }
-    for (size_t i = 0; i < controls.size(); ++i)
-        for (size_t j = i + 1; j < controls.size(); ++j) {
-            const RECT& a = controls[i].second;
-            const RECT& b = controls[j].second;
-            EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
-                << "controls " << ::GetDlgCtrlID(controls[i].first) << " and " << ::GetDlgCtrlID(controls[j].first);
-        }
-}
 
 class ScreenEditDialogTest : public MaterialEditorTest {
 protected:
@@ -192,7 +170,7 @@ TEST_F(ScreenEditDialogTest, ShowsTheRowAndThePlayTimeOfTheTypedFrameCount)
     EXPECT_EQ(SelectedMode(), FirstMode());
     EXPECT_GT(::SendMessage(Item(m_dlg, IDC_SCREEN_MODE), CB_GETCOUNT, 0, 0), 1);
     EXPECT_TRUE(::IsWindowEnabled(Item(m_dlg, IDC_SCREEN_ICON)));
-    ExpectNoOverlaps(m_dlg.m_hWnd);
+    ExpectNoOverlaps(m_dlg.m_hWnd, true);
     Screenshot(m_dlg, "editor-project-settings.png");
 
     // The typed number is the last frame; the rate is the stored one.

@@ -25,16 +25,13 @@
 #include "platform/framework/CFileDialog.h"
 #include "platform/framework/COleDataObject.h"
 #include "platform/framework/COleDataSource.h"
-#include "platform/registry/Registry.h"
 #include "platform/window/Menus.h"
 #include "platform/window/ShellDrop.h"
 #include "resources/editor/resource.h"
 #include "support/MediaFixtures.h"
 #include "support/PictureBuilders.h"
-#include "support/ProgramResources.h"
-#include "support/ScriptedMessageBoxes.h"
+#include "support/EditorAppFixture.h"
 #include "support/TempFolder.h"
-#include "support/WindowTest.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -48,14 +45,7 @@ using vel::DragStep;
 // A picture file of one colour.
 void WriteSolidBmp(const std::string& path, int width, int height, picture::Rgb colour)
 {
-    picture::BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    const int stride = (width * 3 + 3) & ~3;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < stride; ++x)
-            spec.pixels.push_back(x < width * 3 ? (x % 3 == 0 ? colour.b : x % 3 == 1 ? colour.g : colour.r) : 0);
-    const picture::Bytes bytes = picture::MakeBmp(spec);
+    const picture::Bytes bytes = picture::SolidBmp24(width, height, colour);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
@@ -73,15 +63,7 @@ std::string Still(int x, int y)
 
 std::string Text(const CString& s) { return static_cast<LPCTSTR>(s); }
 
-// The undo store keeps the folder it first used for the life of the
-// process: every test of a process works in the same one.
-const std::string& ProcessTempDir()
-{
-    static TempFolder folder;
-    return folder.Path();
-}
-
-class WorkspaceEditing : public WindowTest {
+class WorkspaceEditing : public EditorAppTest {
 protected:
     // The project's placements, in drawing order (index 0 on top): "front"
     // (32 x 24) over "back" (48 x 36), both at the world's centre; "side"
@@ -92,17 +74,9 @@ protected:
 
     void SetUp() override
     {
-        WindowTest::SetUp();
-        if (IsSkipped())
+        EditorAppTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(m_resources.Loaded());
-        vel_registry_test::SetFolder(m_profile.Path().c_str());
-        const char* data = std::getenv("XDG_DATA_HOME");
-        m_hadDataHome = data != nullptr;
-        m_savedDataHome = data ? data : "";
-        ::setenv("XDG_DATA_HOME", (m_profile / "data").c_str(), 1);
-        m_savedTempDir = g_TempDir;
-        g_TempDir = ProcessTempDir().c_str();
         m_project = m_files / "Edit.vlm";
         ASSERT_NO_FATAL_FAILURE(BuildProject(m_project));
         // A file dialog would mean the project did not open: it is cancelled
@@ -111,7 +85,7 @@ protected:
             ::PostQuitMessage(0);
             return vel::FileDialogAnswer();
         });
-        const bool started = Start();
+        const bool started = StartApp(m_project);
         vel::SetFileDialogHook(previous);
         for (const vel::MessageBoxCall& box : m_boxes.Shown())
             if (!started)
@@ -127,22 +101,7 @@ protected:
         g_ProjectFlags &= ~kProjectModified;
     }
 
-    void TearDown() override
-    {
-        if (!IsSkipped()) {
-            m_app.reset();
-            g_DBFileName.Empty();
-            g_DBWorkFileName.Empty();
-            g_ProjectFlags = 0;
-            g_TempDir = m_savedTempDir.c_str();
-            vel_registry_test::SetFolder(nullptr);
-            if (m_hadDataHome)
-                ::setenv("XDG_DATA_HOME", m_savedDataHome.c_str(), 1);
-            else
-                ::unsetenv("XDG_DATA_HOME");
-        }
-        WindowTest::TearDown();
-    }
+    const std::string& TempDirOfTest() const override { return ProcessTempDir(); }
 
     void BuildProject(const std::string& path)
     {
@@ -181,17 +140,9 @@ protected:
         // The settings row is the editor's default one, written at the open.
     }
 
-    bool Start()
-    {
-        m_app = std::make_unique<CVelmoriaApp>();
-        m_app->SetRegistryKey("Velmoria");
-        m_app->WriteProfileInt(g_ProfileSection, "SaverFurstStartUp", 0);
-        m_app->WriteProfileString(g_ProfileSection, "Client Project", m_project.c_str());
-        // No tool window over the workspace: a drag finds its target under
-        // the pointer.
-        m_app->WriteProfileInt(g_ProfileSection, "g_ViewDialogID", 0);
-        return m_app->InitInstance() != FALSE;
-    }
+    // No tool window over the workspace: a drag finds its target under the
+    // pointer.
+    void BeforeStart(CWinApp& app) override { app.WriteProfileInt(g_ProfileSection, "g_ViewDialogID", 0); }
 
     HWND View() const { return m_view->m_hWnd; }
 
@@ -330,13 +281,6 @@ protected:
         Paint();
     }
 
-    ProgramResources m_resources{VEL_EDITOR_RES};
-    TempFolder m_profile, m_files;
-    std::string m_project;
-    std::string m_savedDataHome, m_savedTempDir;
-    bool m_hadDataHome = false;
-    ScriptedMessageBoxes m_boxes;
-    std::unique_ptr<CVelmoriaApp> m_app;
     CVelmoriaView* m_view = nullptr;
 };
 

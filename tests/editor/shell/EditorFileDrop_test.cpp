@@ -10,9 +10,9 @@
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Process.h"
 #include "support/EnvVariable.h"
+#include "support/EditorProcessTest.h"
 #include "support/FinishProcess.h"
 #include "support/MediaFixtures.h"
-#include "support/PrivateXServer.h"
 #include "support/TempFolder.h"
 #include "tools/x11/XServer.h"
 
@@ -35,47 +35,9 @@ struct Rows {
     std::vector<std::string> materials, placements;
 };
 
-class EditorFileDrop : public ::testing::Test {
+class EditorFileDrop : public EditorProcessTest {
 protected:
-    void SetUp() override
-    {
-        if (m_server.Display().empty())
-            GTEST_SKIP() << "no Xvfb";
-        m_x = std::make_unique<XServer>(m_server.Display().c_str());
-        ASSERT_TRUE(m_x->IsOpen());
-        ::mkdir((m_home / "tmp").c_str(), 0700);
-        std::ofstream(m_files / "Other.vlm", std::ios::binary)
-            << std::ifstream(VEL_SAMPLE_PROJECT, std::ios::binary).rdbuf();
-    }
-
-    bool Start(const std::vector<std::string>& args, PROCESS_INFORMATION* pi)
-    {
-        std::vector<std::string> line = {VEL_EDITOR_PROGRAM};
-        line.insert(line.end(), args.begin(), args.end());
-        const std::string home = m_home.Path();
-        EnvVariable env[] = {{"DISPLAY", m_server.Display()},
-                             {"QT_QPA_PLATFORM", "xcb"},
-                             {"VEL_KERNEL_NAMESPACE", "d" + std::to_string(::getpid())},
-                             {"HOME", home},
-                             {"XDG_CONFIG_HOME", home + ".config"},
-                             {"XDG_DATA_HOME", home + ".local/share"},
-                             {"XDG_CACHE_HOME", home + ".cache"},
-                             {"TMPDIR", home + "tmp"},
-                             {"VEL_TEST_MODAL_ANSWER", "7"}};
-        (void)env;
-        return vel::CreateProcessWithArgs(nullptr, line, pi) != FALSE;
-    }
-
-    uint32_t WaitForTitle(const PROCESS_INFORMATION& pi, const std::string& title, int seconds = 60)
-    {
-        for (int i = 0; i < seconds * 10; ++i) {
-            for (uint32_t w : m_x->WindowsOfProcess(pi.dwProcessId))
-                if (m_x->Title(w) == title && m_x->IsViewable(w))
-                    return w;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return 0;
-    }
+    EditorFileDrop() : EditorProcessTest("d") {}
 
     // The editor's working copy (the "VPJ" file below its temporary folder).
     static std::string FindWorkingCopy(const std::string& folder)
@@ -129,10 +91,6 @@ protected:
         }
         return true;
     }
-
-    PrivateXServer m_server;
-    std::unique_ptr<XServer> m_x;
-    TempFolder m_home, m_files;
 };
 
 TEST_F(EditorFileDrop, FilesDraggedFromAnotherProgramBecomeMaterialsAndPlacements)

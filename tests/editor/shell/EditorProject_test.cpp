@@ -23,14 +23,12 @@
 #include "engine/database/SceneLists.h"
 #include "engine/database/TempFiles.h"
 #include "engine/media/CDrawSurface.h"
-#include "platform/framework/CFileDialog.h"
-#include "platform/registry/Registry.h"
 #include "platform/window/Menus.h"
 #include "resources/editor/resource.h"
-#include "support/ProgramResources.h"
-#include "support/ScriptedMessageBoxes.h"
+#include "support/EditorAppFixture.h"
+#include "support/FileDialogScript.h"
+#include "support/PictureBuilders.h"
 #include "support/TempFolder.h"
-#include "support/WindowTest.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -61,90 +59,20 @@ bool Exists(const std::string& path)
 
 std::string Text(const CString& s) { return static_cast<LPCTSTR>(s); }
 
-// File dialogs answer with the next path of the queue; an empty queue or an
-// empty path cancels.
-class FileDialogScript {
-public:
-    FileDialogScript()
-    {
-        m_previous = vel::SetFileDialogHook([this](const vel::FileDialogRequest& request) {
-            m_requests.push_back(request);
-            vel::FileDialogAnswer answer;
-            if (m_hook)
-                m_hook();
-            if (!m_answers.empty()) {
-                if (!m_answers.front().empty()) {
-                    answer.ok = true;
-                    answer.paths.push_back(m_answers.front());
-                }
-                m_answers.erase(m_answers.begin());
-            }
-            return answer;
-        });
-    }
-    ~FileDialogScript() { vel::SetFileDialogHook(m_previous); }
-    void Answer(const std::string& path) { m_answers.push_back(path); }
-    std::vector<vel::FileDialogRequest> m_requests;
-    std::function<void()> m_hook;
-
-private:
-    vel::FileDialogHook m_previous;
-    std::vector<std::string> m_answers;
-};
-
-class EditorProject : public WindowTest {
+class EditorProject : public EditorAppTest {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
-        if (IsSkipped())
+        EditorAppTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(m_resources.Loaded());
-        vel_registry_test::SetFolder(m_profile.Path().c_str());
-        const char* data = std::getenv("XDG_DATA_HOME");
-        m_savedDataHome = data ? data : "";
-        m_hadDataHome = data != nullptr;
-        ::setenv("XDG_DATA_HOME", (m_profile / "data").c_str(), 1);
-        m_savedTempDir = g_TempDir;
-        g_TempDir = m_temp.Path().c_str();
-        m_project = m_files / "Sample.vlm";
-        WriteFile(m_project, ReadFile(VEL_SAMPLE_PROJECT));
-        g_ViewDialogID = 7;
-    }
-
-    void TearDown() override
-    {
-        if (!IsSkipped()) {
-            m_app.reset();
-            g_DBFileName.Empty();
-            g_DBWorkFileName.Empty();
-            g_ProjectFlags = 0;
-            g_TempDir = m_savedTempDir.c_str();
-            vel_registry_test::SetFolder(nullptr);
-            if (m_hadDataHome)
-                ::setenv("XDG_DATA_HOME", m_savedDataHome.c_str(), 1);
-            else
-                ::unsetenv("XDG_DATA_HOME");
-        }
-        WindowTest::TearDown();
+        m_project = CopySampleProject("Sample.vlm");
     }
 
     // The editor started as the program starts it, after an earlier start
     // that left lpszClientProject as the last project.
-    bool Start(const std::string& clientProject)
-    {
-        m_app = std::make_unique<CVelmoriaApp>();
-        m_app->SetRegistryKey("Velmoria");
-        m_app->WriteProfileInt(g_ProfileSection, "SaverFurstStartUp", 0);
-        m_app->WriteProfileString(g_ProfileSection, "Client Project", clientProject.c_str());
-        const bool started = m_app->InitInstance() != FALSE;
-        // What the start itself said (the sound check) is not counted.
-        m_base = m_boxes.Shown().size();
-        return started;
-    }
+    bool Start(const std::string& clientProject) { return StartApp(clientProject); }
 
-    HWND Frame() const { return g_pMainFrame ? g_pMainFrame->m_hWnd : nullptr; }
-    bool Command(UINT id) { return vel::ChooseMenuBarItemForTest(Frame(), id); }
     std::string Title() const
     {
         char buf[256] = {};
@@ -178,16 +106,8 @@ protected:
         return i < m_boxes.Shown().size() ? std::string(m_boxes.Shown()[i].text) : "";
     }
     size_t ShownCount() const { return m_boxes.Shown().size() - m_base; }
-    size_t m_base = 0;
 
-    ProgramResources m_resources{VEL_EDITOR_RES};
-    TempFolder m_profile, m_temp, m_files;
-    std::string m_project;
-    std::string m_savedDataHome, m_savedTempDir;
-    bool m_hadDataHome = false;
-    ScriptedMessageBoxes m_boxes;
     FileDialogScript m_dialogs;
-    std::unique_ptr<CVelmoriaApp> m_app;
 };
 
 TEST_F(EditorProject, StartsOnTheLastProjectWithItsNameAsTitleAndTheInformationWindow)
@@ -651,37 +571,8 @@ namespace {
 // A 24-bit BMP of one colour.
 std::string OneColourBmp(int width, int height, uint8_t r, uint8_t g, uint8_t b)
 {
-    std::string pixels;
-    const int row = (width * 3 + 3) & ~3;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
-            pixels += std::string{char(b), char(g), char(r)};
-        pixels.append(size_t(row - width * 3), '\0');
-    }
-    std::string f = "BM";
-    auto put32 = [&f](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            f += char((v >> (8 * i)) & 0xFF);
-    };
-    auto put16 = [&f](uint16_t v) {
-        f += char(v & 0xFF);
-        f += char(v >> 8);
-    };
-    put32(uint32_t(54 + pixels.size()));
-    put32(0);
-    put32(54);
-    put32(40);
-    put32(uint32_t(width));
-    put32(uint32_t(height));
-    put16(1);
-    put16(24);
-    put32(0);
-    put32(uint32_t(pixels.size()));
-    put32(2835);
-    put32(2835);
-    put32(0);
-    put32(0);
-    return f + pixels;
+    const picture::Bytes bytes = picture::SolidBmp24(width, height, {r, g, b});
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // The reload command reads the selected placement's material file again:

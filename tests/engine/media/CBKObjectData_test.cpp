@@ -47,19 +47,8 @@ std::string EmbeddedForm(const std::string& file, int placement, uint32_t colour
 // A picture of w x h whose pixel (x, y) is RGB(10 + 20x, 10 + 20y, 200).
 std::string GradientBmp(int w, int h)
 {
-    picture::BmpSpec shape;
-    shape.width = w;
-    shape.height = h;
-    int stride = (w * 3 + 3) & ~3;
-    shape.pixels.assign(size_t(stride * h), 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = &shape.pixels[size_t((h - 1 - y) * stride + x * 3)];
-            p[0] = 200;
-            p[1] = uint8_t(10 + 20 * y);
-            p[2] = uint8_t(10 + 20 * x);
-        }
-    picture::Bytes b = picture::MakeBmp(shape);
+    const picture::Bytes b = picture::MakeBmp24(
+        w, h, [](int x, int y) { return picture::Rgb{uint8_t(10 + 20 * x), uint8_t(10 + 20 * y), 200}; });
     return std::string(b.begin(), b.end());
 }
 

@@ -61,19 +61,7 @@ private:
 // A 24-bit BMP of one colour (0xRRGGBB).
 Bytes SolidBmp(int width, int height, DWORD rgb)
 {
-    picture::BmpSpec layout;
-    layout.width = width;
-    layout.height = height;
-    const int stride = (width * 3 + 3) & ~3;
-    layout.pixels.assign(size_t(stride) * size_t(height), 0);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint8_t* p = &layout.pixels[size_t(y * stride + x * 3)];
-            p[0] = uint8_t(rgb);
-            p[1] = uint8_t(rgb >> 8);
-            p[2] = uint8_t(rgb >> 16);
-        }
-    return picture::MakeBmp(layout);
+    return picture::SolidBmp24(width, height, {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)});
 }
 
 Bytes NoiseBmp(int width, int height)

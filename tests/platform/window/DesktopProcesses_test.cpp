@@ -8,7 +8,7 @@
 #include "platform/kernel/Process.h"
 #include "support/EnvVariable.h"
 #include "support/FinishProcess.h"
-#include "support/PrivateXServer.h"
+#include "support/PrivateXServerTest.h"
 #include "support/TempFolder.h"
 #include "tools/x11/XServer.h"
 
@@ -24,16 +24,8 @@
 
 namespace {
 
-class DesktopProcesses : public ::testing::Test {
+class DesktopProcesses : public PrivateXServerTest {
 protected:
-    void SetUp() override
-    {
-        if (m_server.Display().empty())
-            GTEST_SKIP() << "no Xvfb";
-        m_x = std::make_unique<XServer>(m_server.Display().c_str());
-        ASSERT_TRUE(m_x->IsOpen());
-    }
-
     // Starts the probe on the test's server, with named objects of its own.
     bool Start(const std::vector<std::string>& args, PROCESS_INFORMATION* pi)
     {
@@ -64,9 +56,6 @@ protected:
         return std::string();
     }
 
-
-    PrivateXServer m_server;
-    std::unique_ptr<XServer> m_x;
     TempFolder m_folder;
 };
 
