@@ -250,7 +250,13 @@ TEST_F(SaverStart, PlaysFromAPathTheSystemStringsCannotHoldOrThatHoldsAQuote)
         run.UseDisplay(m_server->Display());
         ASSERT_TRUE(run.Start({"/s"})) << c.what;
         EXPECT_NE(FullScreenWindow(run), 0u) << c.what << ": exit " << run.Wait(1000) << " " << run.Errors();
-        m_x->PressKey(kEscape);
+        // A key pressed before the window has the focus is lost: press
+        // again until the saver ends.
+        for (int i = 0; i < 30 && run.IsRunning(); ++i) {
+            m_x->PressKey(kEscape);
+            for (int j = 0; j < 100 && run.IsRunning(); ++j)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         EXPECT_EQ(run.Wait(), 0) << c.what;
     }
 }
