@@ -2,7 +2,8 @@
 // full-screen chain of a 640 x 480 mode, then the full-screen window's paint
 // (the frame stretched to the real screen, into memory shared with the X
 // server where it offers that) and the window system's copy of the picture,
-// beside one memcpy of the screen's bytes. The frame is of the
+// beside one memcpy of the screen's bytes and beside the window system's
+// copy of the stretched picture alone. The frame is of the
 // mode's size and format, so after the first present it is the primary
 // itself and what remains is the paint.
 //
@@ -43,7 +44,10 @@ void BM_MemcpyScreen(benchmark::State& state)
 }
 BENCHMARK(BM_MemcpyScreen);
 
-void BM_PresentFrameOnScreen(benchmark::State& state)
+// Shows the frame on the full-screen window of a 640 x 480 mode, then runs
+// the loop: present(state) once per iteration.
+template <typename Present>
+void OnFullScreen(benchmark::State& state, Present present)
 {
     if (!vel::EnsureApplication()) {
         state.SkipWithError("no window system");
@@ -66,12 +70,15 @@ void BM_PresentFrameOnScreen(benchmark::State& state)
         // The window shows once the window system has mapped it.
         for (int i = 0; i < 50; ++i)
             vel::ProcessPendingEvents();
+        PresentFrameOn(g_pDisplayDevice, frame.get(), 1.0);
         if (!DDTestPaintFullScreenNow()) {
             state.SkipWithError("the full-screen window is not shown");
         } else {
-            for (auto _ : state) {
-                PresentFrameOn(g_pDisplayDevice, frame.get(), 1.0);
-                DDTestPaintFullScreenNow();
+            if (present(frame.get())) {
+                for (auto _ : state)
+                    present(frame.get());
+            } else {
+                state.SkipWithError("the frames do not go through memory shared with the window system");
             }
             // 1 when the frames went through memory shared with the server.
             state.counters["shared_memory"] = DDTestFullScreenPresentsShared() ? 1 : 0;
@@ -86,6 +93,23 @@ void BM_PresentFrameOnScreen(benchmark::State& state)
     g_pDisplayDevice = nullptr;
     DDTestReset();
 }
+
+void BM_PresentFrameOnScreen(benchmark::State& state)
+{
+    OnFullScreen(state, [](CDrawSurface* frame) {
+        PresentFrameOn(g_pDisplayDevice, frame, 1.0);
+        return DDTestPaintFullScreenNow();
+    });
+}
 BENCHMARK(BM_PresentFrameOnScreen)->UseRealTime();
+
+// The window system's share of the above alone: the picture already
+// stretched into the shared image copied onto the screen again, the floor
+// under what the program's own side can reach.
+void BM_WindowSystemCopyOfScreen(benchmark::State& state)
+{
+    OnFullScreen(state, [](CDrawSurface*) { return DDTestRecopyFullScreenNow(); });
+}
+BENCHMARK(BM_WindowSystemCopyOfScreen)->UseRealTime();
 
 } // namespace

@@ -55,6 +55,11 @@ bool DDTestFullScreenWindow(int* frameWidth, int* frameHeight, int x = 0, int y 
 // has the picture (for benchmarks of the whole presentation); false when no
 // full-screen window is shown.
 bool DDTestPaintFullScreenNow();
+// Hands the picture already in the full-screen window's shared image to the
+// window system again, nothing stretched, and waits until it has it (for
+// benchmarks: the window system's own share of a presentation); false when
+// the window shows no frame through shared memory.
+bool DDTestRecopyFullScreenNow();
 
 // Whether a full-screen window may show its frames through memory shared
 // with the X server (default true; false: through the window's own paint,

@@ -97,6 +97,14 @@ public:
 
     bool PresentsShared() const { return m_presenter != nullptr; }
 
+    bool RecopyNow()
+    {
+        if (!m_presenter || !m_presenter->Recopy())
+            return false;
+        m_presenter->Finish();
+        return true;
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -343,6 +351,17 @@ bool FullScreenWindow::PaintNow()
 bool FullScreenWindow::PresentsShared() const
 {
     return m_impl->widget && m_impl->widget->isVisible() && m_impl->widget->PresentsShared();
+}
+
+bool FullScreenWindow::RecopyNow()
+{
+    FrameWidget* w = m_impl->widget.data();
+    return w && w->isVisible() && w->RecopyNow();
+}
+
+bool DDTestRecopyFullScreenNow()
+{
+    return s_current && s_current->RecopyNow();
 }
 
 bool DDTestFullScreenPresentsShared()

@@ -21,6 +21,9 @@ public:
     // Paints at once and waits until the window system has the picture;
     // false when the window is not shown.
     bool PaintNow();
+    // Sends the shared image as it stands again and waits for it; false
+    // without one.
+    bool RecopyNow();
     // Whether the frames go through memory shared with the X server.
     bool PresentsShared() const;
     // For the test hook: shown, and the last frame's size and pixel.

@@ -99,6 +99,8 @@ struct ShmPresenter::Impl {
     // A request sent after the last image: its reply says the server is done
     // with the image.
     bool pending = false;
+    // The image holds a stretched frame.
+    bool filled = false;
     xcb_get_input_focus_cookie_t done{};
     ExposureFilter* filter = nullptr;
 
@@ -118,6 +120,7 @@ struct ShmPresenter::Impl {
         }
         bits = nullptr;
         capacity = 0;
+        filled = false;
     }
 
     // An image of at least width x height pixels.
@@ -227,6 +230,7 @@ bool ShmPresenter::SetGeometry(int x, int y, int width, int height)
                          values);
     d->width = width;
     d->height = height;
+    d->filled = false;
     const bool ok = d->Reserve();
     xcb_flush(d->c);
     return ok;
@@ -248,6 +252,7 @@ void ShmPresenter::Present(const BlitBuffer* frame)
         return;
     if (!frame || frame->width <= 0 || frame->height <= 0) {
         xcb_clear_area(d->c, 0, d->window, 0, 0, 0, 0);
+        d->filled = false;
     } else {
         // The server may still be reading the last image.
         d->Wait();
@@ -266,10 +271,25 @@ void ShmPresenter::Present(const BlitBuffer* frame)
                               XCB_IMAGE_FORMAT_Z_PIXMAP, 0, d->seg, 0);
             xcb_flush(d->c);
         }
+        d->filled = true;
     }
     d->done = xcb_get_input_focus(d->c);
     d->pending = true;
     xcb_flush(d->c);
+}
+
+bool ShmPresenter::Recopy()
+{
+    Impl* d = m_impl;
+    if (!d->bits || !d->filled)
+        return false;
+    d->Wait();
+    xcb_shm_put_image(d->c, d->window, d->gc, uint16_t(d->width), uint16_t(d->height), 0, 0, uint16_t(d->width),
+                      uint16_t(d->height), 0, 0, uint8_t(d->depth), XCB_IMAGE_FORMAT_Z_PIXMAP, 0, d->seg, 0);
+    d->done = xcb_get_input_focus(d->c);
+    d->pending = true;
+    xcb_flush(d->c);
+    return true;
 }
 
 void ShmPresenter::Finish() { m_impl->Wait(); }

@@ -34,6 +34,10 @@ public:
     // black) and hands it to the server without waiting for it. A present
     // after it waits until the server has read the image before writing.
     void Present(const BlitBuffer* frame);
+    // Hands the image as the last present left it to the server again, in
+    // one piece (the server's own share of a present); false when no frame
+    // was presented since the image was made.
+    bool Recopy();
     // Waits until the server has shown everything presented.
     void Finish();
 

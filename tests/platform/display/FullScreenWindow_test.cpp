@@ -128,6 +128,9 @@ void FullScreenWindowCheck::ShowsTheNearestPixelStretch()
         Show(f);
         ASSERT_TRUE(m_window->PaintNow());
         EXPECT_EQ(FirstWrongPixel(&f), -1);
+        // The shared image sent again as it stands shows the same picture.
+        EXPECT_EQ(m_window->RecopyNow(), m_shared);
+        EXPECT_EQ(FirstWrongPixel(&f), -1) << "after the image was sent again";
     }
     // Presented several times before the event loop runs: the last one is
     // shown when it does.
@@ -137,6 +140,7 @@ void FullScreenWindowCheck::ShowsTheNearestPixelStretch()
     EXPECT_TRUE(Until([&] { return FirstWrongPixel(&b) == -1; }));
     m_window->Forget(b.data.data());
     EXPECT_TRUE(Until([&] { return FirstWrongPixel(nullptr) == -1; }));
+    EXPECT_FALSE(m_window->RecopyNow()) << "no frame in the image";
 }
 
 void FullScreenWindowCheck::TheFrameComesBack()
@@ -188,7 +192,8 @@ protected:
 // What the screen shows of a presented frame is the frame stretched to the
 // screen with nearest-pixel picks, through shared memory and through the
 // window's paint alike: whole factors, other scales, the screen's own size,
-// 16-bit frames; a forgotten frame leaves the screen black.
+// 16-bit frames; a forgotten frame leaves the screen black. The shared image
+// sent again unchanged shows the same.
 TEST_P(FullScreenWindowTest, TheScreenShowsTheNearestPixelStretch) { RunCheck("stretch"); }
 
 // A window that covered the frame and went leaves the frame whole again.
