@@ -257,6 +257,31 @@ BOOL CopyCanvasCentre(CBmpFileImage& image, CDIBitmap& bitmap, int width, int he
     return done;
 }
 
+// The main window from the settings dialog to the end of the run: the
+// dialog would enable it as it closes and the run disable it again at once,
+// and each change repaints the whole window. It is enabled again on every
+// way out that has not done so already.
+class CMainWindowHold {
+public:
+    CMainWindowHold() : m_hWnd(MainWindow())
+    {
+        if (m_hWnd && ::IsWindowEnabled(m_hWnd))
+            ::EnableWindow(m_hWnd, FALSE);
+        else
+            m_hWnd = nullptr;
+    }
+    ~CMainWindowHold()
+    {
+        if (m_hWnd && ::IsWindow(m_hWnd))
+            ::EnableWindow(m_hWnd, TRUE);
+    }
+    CMainWindowHold(const CMainWindowHold&) = delete;
+    CMainWindowHold& operator=(const CMainWindowHold&) = delete;
+
+private:
+    HWND m_hWnd;
+};
+
 // What the run changes, put back on every way out of it.
 class CBmpRunState {
 public:
@@ -347,6 +372,7 @@ void OutputContinuousBmp()
         Say(kEnded);
         return;
     }
+    CMainWindowHold hold;
     COutputBmpDialog dialog(nullptr);
     if (dialog.DoModal() != IDOK) {
         Say(kEnded);

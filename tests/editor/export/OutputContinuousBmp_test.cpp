@@ -336,6 +336,23 @@ TEST_F(ContinuousBmp, TheLastFileAndAFullBarAreShownAndTheTimeLabelIsGivenBack)
     EXPECT_EQ(ItemText(g_pFrameEditerDialog, IDC_FE_TIME), "20");
 }
 
+TEST_F(ContinuousBmp, UnderTheDialogOnlyTheMainWindowIsDisabledAndACancelEnablesIt)
+{
+    bool mainEnabled = true, materialsEnabled = false;
+    vel::SetModalDialogHook([&](UINT, CDialog* d) {
+        mainEnabled = ::IsWindowEnabled(Frame()) != FALSE;
+        materialsEnabled = ::IsWindowEnabled(g_pMaintainObjectsDialog->m_hWnd) != FALSE;
+        Click(d, IDCANCEL);
+    });
+    ::SendMessage(Frame(), WM_COMMAND, ID_FILE_EXPORT_BMP, 0);
+    vel::SetModalDialogHook(nullptr);
+    EXPECT_FALSE(mainEnabled);
+    EXPECT_TRUE(materialsEnabled);
+    EXPECT_EQ(Said().back(), kEnded);
+    EXPECT_TRUE(::IsWindowEnabled(Frame()));
+    EXPECT_TRUE(::IsWindowEnabled(g_pMaintainObjectsDialog->m_hWnd));
+}
+
 // The dialog's end when the play range ends at frame 0: the first frame.
 TEST(OutputBmpDialog, AnAutomaticRangeEndingAtFrameZeroEndsAtTheStart)
 {
