@@ -30,7 +30,8 @@ namespace {
 
 const char kEnded[] = "連続BMP出力を、終了します。";
 
-// Milliseconds between two updates of the progress window's status and bar.
+// Milliseconds between two rounds of the program's messages, with the
+// progress window's status and bar, while the pictures are written.
 const DWORD kProgressInterval = 80;
 
 std::function<void(int, COutputProgressDialog*)> s_frameHook;
@@ -417,13 +418,15 @@ void OutputContinuousBmp()
     DWORD shown = 0;
     for (int i = 0; i < n; ++i) {
         const int k = CurrentFrame() - 1;
-        if (progress.CheckCancel())
-            break;
-        // The status and the bar follow at a pace a person can read, and
-        // not a repaint for every file: the first and the last file are
-        // always shown.
+        // The program's messages are dispatched, and the status and the bar
+        // follow, at a pace a person can read rather than for every file:
+        // the first and the last file are always shown, and a press of
+        // Cancel stops the run after the file being written when it is seen.
         const DWORD now = ::GetTickCount();
-        if (i == 0 || i == n - 1 || now - shown >= kProgressInterval) {
+        const bool due = i == 0 || i == n - 1 || now - shown >= kProgressInterval;
+        if (due ? progress.CheckCancel() : progress.TakeCancel())
+            break;
+        if (due) {
             shown = now;
             CString status;
             status.Format("%s%03d.bmp ファイル作成中", base.GetString(), k);
@@ -441,8 +444,6 @@ void OutputContinuousBmp()
         }
         if (s_frameHook)
             s_frameHook(k, &progress);
-        // The progress window's next question dispatches the thread's
-        // messages, so the program stays painted and Cancel is seen.
         MoveToFrame(CurrentFrame() + 1, 0);
     }
     if (progress.GetSafeHwnd())
