@@ -187,6 +187,13 @@ int COutputProgressDialog::CheckCancel()
     if (!GetSafeHwnd())
         return 0;
     Pump();
+    return TakeCancel();
+}
+
+int COutputProgressDialog::TakeCancel()
+{
+    if (!GetSafeHwnd())
+        return 0;
     int cancel = m_bCancel;
     m_bCancel = 0;
     return cancel;

@@ -45,6 +45,9 @@ public:
     int StepIt();
     // Non-zero once for each press of Cancel since the last call.
     int CheckCancel() override;
+    // The same without pumping the messages first: a press that has been
+    // dispatched already is seen, one still queued waits for the next pump.
+    int TakeCancel();
 
     // The percentage text for a position in the current range ("42%").
     CString PercentText(int nPos) const;

@@ -98,7 +98,11 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
         FillError(pError, err == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : vel::ErrorFromErrno(err), lpszFileName);
         return FALSE;
     }
-    if ((nOpenFlags & modeCreate) && !(nOpenFlags & modeNoTruncate) && ::ftruncate(fd, 0) != 0) {
+    // A file that is empty already is not cut again: some file systems take
+    // a cut to nothing as a file being replaced and write it out to the disk
+    // as soon as it is closed, which a new file need not wait for.
+    if ((nOpenFlags & modeCreate) && !(nOpenFlags & modeNoTruncate) && (::fstat(fd, &st) != 0 || st.st_size != 0) &&
+        ::ftruncate(fd, 0) != 0) {
         int err = errno;
         ::close(fd);
         FillError(pError, vel::ErrorFromErrno(err), lpszFileName);

@@ -130,6 +130,22 @@ TEST_F(ProgressDialog, CancelIsLatchedAndReportedOnce)
     EXPECT_TRUE(m_owner.IsWindowEnabled());
 }
 
+TEST_F(ProgressDialog, TakingTheCancelWithoutAPumpSeesOnlyADispatchedPress)
+{
+    COutputProgressDialog d;
+    ASSERT_TRUE(d.Create(&m_owner));
+    HWND cancel = ::GetDlgItem(d.m_hWnd, IDCANCEL);
+    vel::ClickControl(cancel);
+    EXPECT_EQ(d.TakeCancel(), 1);
+    EXPECT_EQ(d.TakeCancel(), 0);
+    // A click still in the queue waits for the next pump.
+    ::PostMessage(d.m_hWnd, WM_COMMAND, static_cast<WPARAM>(MAKELONG(IDCANCEL, BN_CLICKED)), reinterpret_cast<LPARAM>(cancel));
+    EXPECT_EQ(d.TakeCancel(), 0);
+    EXPECT_EQ(d.CheckCancel(), 1);
+    d.DestroyWindow();
+    EXPECT_EQ(d.TakeCancel(), 0) << "without a window nothing is reported";
+}
+
 TEST_F(ProgressDialog, PackerReportsToItAndStopsOnCancel)
 {
     TempFolder folder;

@@ -10,6 +10,7 @@
 #include "editor/export/OutputContinuousBmp.h"
 #include "editor/shell/CVelmoriaView.h"
 #include "editor/editors/CMaintainObjectsDialog.h"
+#include "editor/editors/CFrameEditerDialog.h"
 #include "editor/shell/ToolWindows.h"
 #include "engine/database/CEnvironmentSet.h"
 #include "engine/database/CObjectData.h"
@@ -291,6 +292,49 @@ TEST_F(ContinuousBmp, TheFirstWriteErrorEndsTheRunAndLeavesNoCutFile)
     EXPECT_TRUE(Names(m_files / "out").empty());
     EXPECT_EQ(g_bBmpOutputRunning, 0);
     EXPECT_TRUE(::IsWindowEnabled(Frame()));
+}
+
+TEST_F(ContinuousBmp, TheLastFileAndAFullBarAreShownAndTheTimeLabelIsGivenBack)
+{
+    ASSERT_NE(g_pFrameEditerDialog, nullptr);
+    ASSERT_NE(g_pFrameEditerDialog->m_hWnd, nullptr);
+    g_pFrameEditerDialog->m_nSeconds = 0;
+    std::string status, percent, label;
+    int pos = -1;
+    SetBmpOutputFrameHookForTest([&](int k, COutputProgressDialog* p) {
+        if (k != 7)
+            return;
+        status = ItemText(p, IDC_OUTPUT_STATUS);
+        percent = ItemText(p, IDC_OUTPUT_PERCENT);
+        pos = p->m_Progress.GetPos();
+        label = ItemText(g_pFrameEditerDialog, IDC_FE_TIME);
+    });
+    Run("3", "7", 0);
+    EXPECT_EQ(Names(m_files / "out").size(), 5u);
+    EXPECT_EQ(status, "b007.bmp ファイル作成中");
+    EXPECT_EQ(percent, "100%");
+    EXPECT_EQ(pos, 5);
+    EXPECT_EQ(label, "7");
+    // The label follows the timeline again after the run.
+    g_pFrameView->SetCurrentFrame(21, 0, 0);
+    EXPECT_EQ(ItemText(g_pFrameEditerDialog, IDC_FE_TIME), "20");
+}
+
+TEST_F(ContinuousBmp, UnderTheDialogOnlyTheMainWindowIsDisabledAndACancelEnablesIt)
+{
+    bool mainEnabled = true, materialsEnabled = false;
+    vel::SetModalDialogHook([&](UINT, CDialog* d) {
+        mainEnabled = ::IsWindowEnabled(Frame()) != FALSE;
+        materialsEnabled = ::IsWindowEnabled(g_pMaintainObjectsDialog->m_hWnd) != FALSE;
+        Click(d, IDCANCEL);
+    });
+    ::SendMessage(Frame(), WM_COMMAND, ID_FILE_EXPORT_BMP, 0);
+    vel::SetModalDialogHook(nullptr);
+    EXPECT_FALSE(mainEnabled);
+    EXPECT_TRUE(materialsEnabled);
+    EXPECT_EQ(Said().back(), kEnded);
+    EXPECT_TRUE(::IsWindowEnabled(Frame()));
+    EXPECT_TRUE(::IsWindowEnabled(g_pMaintainObjectsDialog->m_hWnd));
 }
 
 // The dialog's end when the play range ends at frame 0: the first frame.
