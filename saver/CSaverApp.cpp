@@ -10,6 +10,7 @@
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Mutex.h"
 #include "platform/kernel/Process.h"
+#include "platform/window/WinUser.h"
 #include "saver/SaverEnd.h"
 #include "saver/SaverGlobals.h"
 #include "saver/SaverModes.h"
@@ -98,6 +99,9 @@ CSaverApp::CSaverApp()
 
 CSaverApp::~CSaverApp()
 {
+    // The application object goes with the exit handlers, after those of
+    // the window system: its windows are destroyed without their widgets.
+    vel::LeaveWidgetsAtExit();
     while (ShowCursor(TRUE) <= 0) {
     }
     DestroyStartupProgressDialog();

@@ -753,6 +753,10 @@ namespace vel {
 // display can be opened; the window calls then fail.
 bool EnsureApplication(int* argc = nullptr, char** argv = nullptr);
 bool HaveDisplay();
+// The process is ending from its exit handlers, where the host library's own
+// clean-ups may already have run: windows destroyed from now on leave their
+// widgets as they are (the system frees them with the process).
+void LeaveWidgetsAtExit();
 
 // Message boxes are shown to the user as real boxes from now on (the
 // programs call this at start; tests keep their scripted answers).

@@ -479,6 +479,12 @@ BOOL GetClassInfo(HINSTANCE, LPCTSTR name, WNDCLASS* out)
     return TRUE;
 }
 
+namespace {
+bool s_leaveWidgets = false;
+} // namespace
+
+void vel::LeaveWidgetsAtExit() { s_leaveWidgets = true; }
+
 BOOL DestroyWindow(HWND hWnd)
 {
     Window* w = Find(hWnd);
@@ -486,9 +492,10 @@ BOOL DestroyWindow(HWND hWnd)
         return FALSE;
     if (vel::win::CaptureWindow() == hWnd)
         ReleaseCapture();
-    // Without a display the widgets are left as they are: the program is
-    // ending, and the host library can no longer hide or delete them.
-    const bool displayLost = w->widget && vel::win::DisplayConnectionLost();
+    // Without a display, or from the exit handlers, the widgets are left as
+    // they are: the program is ending, and the host library can no longer
+    // hide or delete them.
+    const bool displayLost = w->widget && (s_leaveWidgets || vel::win::DisplayConnectionLost());
     if (w->widget && !(w->style & WS_CHILD) && !displayLost)
         w->widget->hide();
     SendMessage(hWnd, WM_DESTROY, 0, 0);
