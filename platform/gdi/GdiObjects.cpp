@@ -12,10 +12,12 @@ namespace vel::gdi {
 namespace {
 
 std::mutex g_Lock;
+// Never destroyed: objects are still deleted from the exit handlers (the
+// saver's application object goes there), after the statics made later.
 std::unordered_set<const void*>& Live()
 {
-    static std::unordered_set<const void*> live;
-    return live;
+    static auto* live = new std::unordered_set<const void*>;
+    return *live;
 }
 ULONGLONG g_NextSerial = 1;
 

@@ -251,9 +251,6 @@ TEST_F(ExportEndToEnd, TheExportedSaverShowsTheEditorsFramesWithoutTheProjectsMe
     run.UseDisplay();
     run.SetEnv("DISPLAY", server.Display());
     run.UnsetEnv("XAUTHORITY");
-    // The saver leaves the fonts of its text and clock materials to the
-    // process end when it quits full screen; that is no matter here.
-    run.SetEnv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
     ASSERT_TRUE(run.Start({"/s"}));
     size_t compared = 0, same = 0;
     std::vector<uint32_t> screen;
