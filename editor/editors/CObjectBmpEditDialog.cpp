@@ -1,23 +1,18 @@
 #include "editor/editors/CObjectBmpEditDialog.h"
 
-#include "editor/editors/MaterialEditorHooks.h"
 #include "editor/editors/MaterialPreview.h"
 #include "editor/editors/MotionControls.h"
-#include "engine/database/BrowseFile.h"
 #include "engine/database/CGraphicMove.h"
 #include "engine/database/CObjectData.h"
 #include "engine/media/CDIBitmap.h"
 #include "engine/media/CDrawSurface.h"
 #include "engine/media/PictureFiles.h"
-#include "platform/core/Exceptions.h"
 #include "platform/core/MessageBox.h"
 #include "platform/framework/CPaintDC.h"
 #include "platform/window/ShellDrop.h"
 #include "resources/editor/resource.h"
 
 #include <memory>
-
-BOOL g_bMaterialBrowsing = FALSE;
 
 namespace {
 const char kNoResources[] = "リソースが足りないか、何らかの理由で続行できません！";
@@ -116,22 +111,10 @@ void CObjectBmpEditDialog::OnPaint()
 
 void CObjectBmpEditDialog::OnBrowse()
 {
-    if (g_bMaterialBrowsing)
-        return;
-    g_bMaterialBrowsing = TRUE;
-    try {
-        UpdateData(TRUE);
-        if (BrowseForFile(this, "Config", "CObjectBmpEditDialog OldPathName", m_strPath, g_PictureFileFilter,
-                          GetEditorProjectFileName(), nullptr)) {
-            UpdateData(FALSE);
-            LoadPathPicture();
-            Invalidate(FALSE);
-        }
-    } catch (CException* e) {
-        e->ReportError();
-        e->Delete();
-    }
-    g_bMaterialBrowsing = FALSE;
+    BrowsePath("CObjectBmpEditDialog OldPathName", g_PictureFileFilter, m_strPath, [this] {
+        LoadPathPicture();
+        Invalidate(FALSE);
+    });
 }
 
 void CObjectBmpEditDialog::OnEnter()

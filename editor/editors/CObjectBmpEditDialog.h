@@ -53,6 +53,3 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 };
-
-// One browse dialog at a time across the material editors.
-extern BOOL g_bMaterialBrowsing;

@@ -1,10 +1,8 @@
 #include "editor/editors/CObjectGraphicsEditDialog.h"
 
 #include "editor/editors/CObjectBmpEditDialog.h"
-#include "editor/editors/MaterialEditorHooks.h"
 #include "editor/editors/MaterialPreview.h"
 #include "editor/editors/MotionControls.h"
-#include "engine/database/BrowseFile.h"
 #include "engine/database/CGraphicMove.h"
 #include "engine/database/CObjectData.h"
 #include "engine/database/PathUtil.h"
@@ -13,7 +11,6 @@
 #include "engine/media/CDIBitmap.h"
 #include "engine/media/PictureFiles.h"
 #include "platform/core/CFileFind.h"
-#include "platform/core/Exceptions.h"
 #include "platform/core/MessageBox.h"
 #include "platform/framework/CPaintDC.h"
 #include "platform/framework/CWinApp.h"
@@ -247,19 +244,7 @@ void CObjectGraphicsEditDialog::OnTimer(UINT_PTR nIDEvent)
 void CObjectGraphicsEditDialog::OnBrowse()
 {
     StopPlay();
-    if (g_bMaterialBrowsing)
-        return;
-    g_bMaterialBrowsing = TRUE;
-    try {
-        UpdateData(TRUE);
-        if (BrowseForFile(this, "Config", "CObjectGraphicsEditDialog OldPathName", m_strPath, g_PictureFileFilter,
-                          GetEditorProjectFileName(), nullptr))
-            UpdateData(FALSE);
-    } catch (CException* e) {
-        e->ReportError();
-        e->Delete();
-    }
-    g_bMaterialBrowsing = FALSE;
+    BrowsePath("CObjectGraphicsEditDialog OldPathName", g_PictureFileFilter, m_strPath, nullptr);
 }
 
 void CObjectGraphicsEditDialog::OnEnter()

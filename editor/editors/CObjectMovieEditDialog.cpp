@@ -1,14 +1,11 @@
 #include "editor/editors/CObjectMovieEditDialog.h"
 
 #include "editor/editors/CObjectBmpEditDialog.h"
-#include "editor/editors/MaterialEditorHooks.h"
 #include "editor/editors/MaterialPreview.h"
 #include "editor/editors/MotionControls.h"
-#include "engine/database/BrowseFile.h"
 #include "engine/database/CGraphicMove.h"
 #include "engine/database/CObjectData.h"
 #include "engine/media/CDIBitmap.h"
-#include "platform/core/Exceptions.h"
 #include "platform/core/MessageBox.h"
 #include "platform/framework/CPaintDC.h"
 #include "platform/kernel/Kernel.h"
@@ -136,24 +133,12 @@ void CObjectMovieEditDialog::OnPaint()
 
 void CObjectMovieEditDialog::OnBrowse()
 {
-    if (g_bMaterialBrowsing)
-        return;
-    g_bMaterialBrowsing = TRUE;
-    try {
-        UpdateData(TRUE);
-        if (BrowseForFile(this, "Config", "CObjectMovieEditDialog OldPathName", m_strPath, g_MovieFileFilter,
-                          GetEditorProjectFileName(), nullptr)) {
-            UpdateData(FALSE);
-            ClearPreview(m_pPreview);
-            if (IsMoviePath(m_strPath))
-                StartPreview();
-            Invalidate(FALSE);
-        }
-    } catch (CException* e) {
-        e->ReportError();
-        e->Delete();
-    }
-    g_bMaterialBrowsing = FALSE;
+    BrowsePath("CObjectMovieEditDialog OldPathName", g_MovieFileFilter, m_strPath, [this] {
+        ClearPreview(m_pPreview);
+        if (IsMoviePath(m_strPath))
+            StartPreview();
+        Invalidate(FALSE);
+    });
 }
 
 void CObjectMovieEditDialog::OnEnter()

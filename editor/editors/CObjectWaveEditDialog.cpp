@@ -1,13 +1,10 @@
 #include "editor/editors/CObjectWaveEditDialog.h"
 
 #include "editor/editors/CObjectBmpEditDialog.h"
-#include "editor/editors/MaterialEditorHooks.h"
 #include "editor/editors/MaterialPreview.h"
-#include "engine/database/BrowseFile.h"
 #include "engine/database/CObjectData.h"
 #include "engine/media/CSoundClip.h"
 #include "engine/media/MediaStreamUtil.h"
-#include "platform/core/Exceptions.h"
 #include "platform/core/MessageBox.h"
 #include "platform/window/ShellDrop.h"
 #include "resources/editor/resource.h"
@@ -137,23 +134,11 @@ void CObjectWaveEditDialog::OnPlay()
 
 void CObjectWaveEditDialog::OnBrowse()
 {
-    if (g_bMaterialBrowsing)
-        return;
-    g_bMaterialBrowsing = TRUE;
-    try {
-        UpdateData(TRUE);
-        if (BrowseForFile(this, "Config", "CObjectWaveEditDialog OldPathName", m_strPath, g_SoundFileFilter,
-                          GetEditorProjectFileName(), nullptr)) {
-            UpdateData(FALSE);
-            if (IsSoundPath(m_strPath))
-                LoadSoundInformation();
-            Invalidate(FALSE);
-        }
-    } catch (CException* e) {
-        e->ReportError();
-        e->Delete();
-    }
-    g_bMaterialBrowsing = FALSE;
+    BrowsePath("CObjectWaveEditDialog OldPathName", g_SoundFileFilter, m_strPath, [this] {
+        if (IsSoundPath(m_strPath))
+            LoadSoundInformation();
+        Invalidate(FALSE);
+    });
 }
 
 void CObjectWaveEditDialog::OnEnter()

@@ -1,6 +1,14 @@
 #include "editor/editors/CPathDropDialog.h"
 
+#include "editor/editors/MaterialEditorHooks.h"
+#include "engine/database/BrowseFile.h"
+#include "platform/core/Exceptions.h"
 #include "platform/window/ShellDrop.h"
+
+namespace {
+// One browse dialog at a time across the material editors.
+BOOL s_bBrowsing = FALSE;
+} // namespace
 
 BEGIN_MESSAGE_MAP(CPathDropDialog, CBaseDialog)
     ON_WM_DROPFILES()
@@ -30,4 +38,24 @@ BOOL CPathDropDialog::PreTranslateMessage(MSG* pMsg)
         return TRUE;
     }
     return CBaseDialog::PreTranslateMessage(pMsg);
+}
+
+void CPathDropDialog::BrowsePath(LPCTSTR lpszEntry, LPCTSTR lpszFilter, CString& strPath,
+                                 const std::function<void()>& chosen)
+{
+    if (s_bBrowsing)
+        return;
+    s_bBrowsing = TRUE;
+    try {
+        UpdateData(TRUE);
+        if (BrowseForFile(this, "Config", lpszEntry, strPath, lpszFilter, GetEditorProjectFileName(), nullptr)) {
+            UpdateData(FALSE);
+            if (chosen)
+                chosen();
+        }
+    } catch (CException* e) {
+        e->ReportError();
+        e->Delete();
+    }
+    s_bBrowsing = FALSE;
 }

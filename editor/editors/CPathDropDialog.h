@@ -6,6 +6,9 @@
 
 #include "editor/shell/CBaseDialog.h"
 #include "editor/shell/CDropEdit.h"
+#include "platform/core/CString.h"
+
+#include <functional>
 
 class CPathDropDialog : public CBaseDialog {
 public:
@@ -20,6 +23,11 @@ public:
 protected:
     // Takes the first dropped file when it is of the editor's kind.
     virtual void HandleDrop(HDROP hDrop) = 0;
+    // The browse button: asks for the editor's file into strPath (its
+    // folder remembered under the entry of section "Config"), one browse at
+    // a time across the editors; when one is chosen the fields show it and
+    // chosen() follows. A framework exception is reported.
+    void BrowsePath(LPCTSTR lpszEntry, LPCTSTR lpszFilter, CString& strPath, const std::function<void()>& chosen);
 
     DECLARE_MESSAGE_MAP()
 };
